@@ -1,0 +1,29 @@
+// The automatic view: overview or following one hand, with an eased orbit.
+#pragma once
+
+#include "math/vector3.h"
+
+struct Crowd;
+struct Hand;
+
+struct Camera {
+    Vector3 eye{0.0f, 0.0f, 25.0f};
+    Vector3 lookAt;
+    Vector3 up;
+    Vector3 eyeOffset;
+    Vector3 focus;
+    Vector3 orbitAngles;  // degrees
+    Vector3 orbitSpin;    // degrees per second
+    Vector3 orbitGoal;
+    float orbitTimer = 5.0f;
+    bool spinning = false;
+    bool following = false;
+    float modeTimer = 15.0f;
+    float moveRate = 3.0f;
+    float orbitRate = 1.0f;
+    Hand* followed = nullptr;  // not owned
+
+    // One frame: chooses the subject, eases the view and applies it to the
+    // current modelview matrix with gluLookAt.
+    void UpdateCamera(Crowd& crowd);
+};

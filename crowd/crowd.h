@@ -1,0 +1,31 @@
+// The scene: a fixed array of hand slots, the shared skeleton, the skin
+// textures, the spawn timer and the camera.
+#pragma once
+
+#include <cstdint>
+
+#include "crowd/camera.h"
+#include "crowd/hand.h"
+#include "model/skeleton.h"
+
+// Skin textures made from bitmaps 105..108; the crowd build fills them and
+// the crowd release deletes them.
+extern uint32_t handTextures[4];
+
+struct Crowd {
+    int32_t handCount = 20;
+    int32_t handSize = 100;
+    float spawnSize = 0.0f;
+    bool skinTones = false;
+    Hand* hands = nullptr;
+    Skeleton* skeleton = nullptr;
+    float spawnTimer = 0.0f;
+    Camera camera;
+
+    void BuildCrowd();
+    void UpdateCrowd();
+    void PairWithIdle(int32_t k);
+    int32_t SpawnInFreeSlot();
+    void DrawCrowd() const;
+    void ReleaseCrowd();
+};

@@ -1,0 +1,107 @@
+// One hand's private copy of the mesh, its joint poses and its animation
+// clock. The animation skins `vertices` in place.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "math/matrix4.h"
+#include "model/model.h"
+#include "model/skeleton.h"
+
+struct JointPose {
+    int32_t parent = -1;
+    Vector3 translation;
+    Matrix4 localMatrix;
+    Matrix4 absoluteMatrix;  // the transform currently applied to this joint's vertices
+    int32_t translationCursor = 0;
+    int32_t rotationCursor = 0;
+    int32_t appliedRotationCursor = -1;
+    Quaternion rotation;
+    Matrix4 rotationMatrix;
+    Quaternion blendFromRotation;
+    Vector3 blendFromTranslation;
+};
+
+struct MaterialSlot {
+    uint32_t textureId = 0;
+    uint8_t flags = 0;  // bit 7: texture-coordinate generation while drawn
+    float transparency = 1.0f;
+    float ambient[3] = {};
+
+    // Deletes the texture unless it is shared; safe to repeat.
+    void Release();
+};
+
+inline constexpr uint8_t MATERIAL_TEXGEN_FLAG = 128;
+
+#pragma pack(push, 1)
+struct MeshVertex {
+    uint8_t reserved[2];
+    int8_t jointIndex;
+    Vector3 position;
+    Vector3 normal;
+    float u;
+    float v;
+};
+#pragma pack(pop)
+
+static_assert(sizeof(MeshVertex) == 35, "OpenGL reads vertices with a stride of 35");
+static_assert(offsetof(MeshVertex, jointIndex) == 2);
+static_assert(offsetof(MeshVertex, position) == 3);
+static_assert(offsetof(MeshVertex, normal) == 15);
+static_assert(offsetof(MeshVertex, u) == 27);
+static_assert(offsetof(MeshVertex, v) == 31);
+
+struct MeshGroup {
+    int8_t materialIndex = -1;
+    uint16_t triangleCount = 0;
+    uint16_t* indices = nullptr;  // 3 × triangleCount
+    uint16_t vertexCount = 0;
+    MeshVertex* vertices = nullptr;
+};
+
+struct ModelInstance {
+    const Skeleton* skeleton = nullptr;
+    uint16_t jointCount = 0;
+    JointPose* poses = nullptr;
+    uint16_t materialCount = 0;
+    MaterialSlot* materials = nullptr;
+    uint16_t groupCount = 0;
+    MeshGroup* groups = nullptr;
+
+    float animTime = 0.0f;  // ms
+    bool animLoop = false;
+    float animRate = 1000.0f;  // animation ms per real second
+    float animStart = 0.0f;
+    float animEnd = 0.0f;
+    bool blendActive = false;
+    float blendFactor = 0.0f;
+    float blendSpeed = 4.0f;
+
+    Vector3 position;
+    Vector3 heading;
+    Vector3 orientationAngles;  // degrees
+    Matrix4 orientation;
+
+    // textureIds must hold at least the Model's materialCount names.
+    void BuildInstance(const Skeleton& skeleton, const Model& model, const uint32_t* textureIds);
+    // Draws one group with client arrays; an index out of range draws nothing.
+    void DrawGroup(int32_t index) const;
+    // Frees what the instance owns; safe to repeat.
+    void Release();
+
+    // Animation (animation/animation.cpp).
+    void SetAnimationRange(double startFrame, double endFrame, double rate, bool loop, bool blend);
+    void UpdateAnimation();
+    void RestartAnimationRange();
+    void AdvanceAnimation();
+    void ComposeJointMatrices();
+    void UnskinVertices();
+    void SkinVertices();
+};
+
+// Index of the first vertex of the group equal to the arguments (floats
+// compared as values, so 0.0 equals −0.0), appending a new one when none is.
+uint16_t WeldVertex(MeshGroup& group, const Vector3& position, const Vector3& normal, float u, float v,
+                    int8_t jointIndex);

@@ -1,0 +1,179 @@
+// The thirteen functions a host drives the module through: identity, staged
+// setup, the frame, teardown and the settings dialog.
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "crowd/crowd.h"
+#include "module/module_state.h"
+#include "module/random.h"
+#include "platform/export.h"
+#include "platform/platform.h"
+#include "render/bitmap_texture.h"
+#include "render/plasma.h"
+#include "settings/settings.h"
+#include "settings/settings_dialog.h"
+
+namespace {
+
+constexpr char MODULE_NAME[] = "Knucklebrawl 3D Screensaver";
+constexpr int32_t PLASMA_TEXELS = 32;
+constexpr uint16_t SKULL_BITMAP = 109;
+
+int32_t SetupStage = 0;
+bool SetupDone = false;
+Crowd* TheCrowd = nullptr;
+PlasmaTexture Plasma;
+uint32_t FontBlock[96];
+
+void SetupLighting()
+{
+    const float ambient[] = {0.0f, 0.0f, 0.0f, 0.0f};
+    const float diffuse[] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const float specular[] = {0.3f, 0.3f, 0.3f, 1.0f};
+    const float position[] = {0.0f, 5.0f, 5.0f, 1.0f};
+    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+}
+
+// Returns whether the stage is done and the next one may run.
+bool SetupCrowd()
+{
+    TheCrowd = new (std::nothrow) Crowd;
+    if (!TheCrowd) {
+        ReportError("Unable to allocate memory!");
+        return false;
+    }
+    TheCrowd->handCount = Settings.MaxHands;
+    TheCrowd->handSize = Settings.HandSize;
+    TheCrowd->skinTones = Settings.Skintone;
+    TheCrowd->BuildCrowd();
+    return true;
+}
+
+}  // namespace
+
+KB_EXPORT float GetModuleVersion()
+{
+    return 1.0f;
+}
+
+KB_EXPORT int32_t GetModuleName(char* buffer)
+{
+    std::memcpy(buffer, MODULE_NAME, sizeof MODULE_NAME);
+    return int32_t(sizeof MODULE_NAME);
+}
+
+KB_EXPORT int32_t GetModuleType()
+{
+    return 0;
+}
+
+KB_EXPORT int32_t GetModuleFlags()
+{
+    return 5;
+}
+
+KB_EXPORT int32_t GetRegistryPath(char* buffer)
+{
+    std::memcpy(buffer, PRODUCT_CODE, sizeof PRODUCT_CODE);
+    return int32_t(sizeof PRODUCT_CODE);
+}
+
+// Only the sixth argument, the module's instance handle, is the module's concern.
+KB_EXPORT void SetEngineInfo(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const void* instance,
+                             uint32_t, uint32_t, uint32_t)
+{
+    ResourceInstance = instance;
+}
+
+KB_EXPORT void SetModuleFont(const void* font)
+{
+    std::memcpy(FontBlock, font, sizeof FontBlock);
+}
+
+KB_EXPORT bool SetupStuff()
+{
+    switch (SetupStage) {
+    case 0:
+        LoadSettings();
+        SeedRandom(RandomSeedForSetup());
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_NORMALIZE);
+        glCullFace(GL_BACK);
+        SetupLighting();
+        SetupStage = 1;
+        break;
+    case 1:
+        SharedTextures[1] = LoadBitmapTexture(ResourceInstance, SKULL_BITMAP);
+        SetupStage = 2;
+        break;
+    case 2:
+        if (SetupCrowd())
+            SetupStage = 3;
+        break;
+    case 3:
+        if (Settings.DrawBG)
+            Plasma.Create(PLASMA_TEXELS);
+        SetupStage = 4;
+        break;
+    default:
+        SetupDone = true;
+        break;
+    }
+    return SetupDone;
+}
+
+KB_EXPORT bool UpdateStuff(double seconds)
+{
+    FrameClock.FrameDelta = seconds;
+    return true;
+}
+
+KB_EXPORT void DrawStuff()
+{
+    if (TheCrowd) {
+        TheCrowd->UpdateCrowd();
+        TheCrowd->camera.UpdateCamera(*TheCrowd);
+    }
+    glEnable(GL_TEXTURE_2D);
+    glPushMatrix();
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    if (Settings.DrawBG && Plasma.IsCreated())
+        Plasma.DrawBackground();
+    if (TheCrowd)
+        TheCrowd->DrawCrowd();
+    glPopMatrix();
+    glDisable(GL_TEXTURE_2D);
+}
+
+KB_EXPORT void EndStuff()
+{
+    if (TheCrowd) {
+        TheCrowd->ReleaseCrowd();
+        delete TheCrowd;
+        TheCrowd = nullptr;
+    }
+    Plasma.Release();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_LIGHT0);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_NORMALIZE);
+}
+
+KB_EXPORT bool HandleInteractiveStuff()
+{
+    return false;
+}
+
+KB_EXPORT int32_t DisplayDialog(void* parent, const void* instance, int32_t)
+{
+    RunSettingsDialog(parent, instance);
+    return 1;
+}

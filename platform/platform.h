@@ -1,0 +1,61 @@
+// The module's window on its platform. Everything here stands in for an
+// operating-system service; nothing above this layer knows which system it
+// runs on. Implementations: platform/posix/ (and platform/win32/ later).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// An embedded resource: bytes that live as long as the module.
+struct ByteSpan {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+};
+
+// Looks a resource up by type name and integer id in the module whose instance
+// handle is given (null means this module). Returns an empty span when absent.
+ByteSpan FindModuleResource(const void* instance, const char* typeName, uint16_t id);
+
+// A bitmap resource decoded for drawing: `pixels` holds height rows of
+// `stride` bytes, bottom row first, three bytes per pixel in blue-green-red
+// order. Owned by the caller until DeleteBitmapImage.
+struct BitmapImage {
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    uint8_t* pixels = nullptr;
+};
+// False (and an empty image) when the id names no 24-bit bitmap.
+bool LoadBitmapImage(const void* instance, uint16_t id, BitmapImage* image);
+void DeleteBitmapImage(BitmapImage* image);
+
+// Shows a failure to the user under its caption. Returns when shown.
+void ShowErrorMessage(const char* message, const char* caption);
+// Asks the host to end its run; the host polls for it.
+void PostQuitRequest();
+
+// Milliseconds from a fixed, arbitrary point; wraps after 49.7 days.
+uint32_t MillisecondClock();
+// What setup seeds the random source with: the millisecond clock, unless the
+// host has fixed a seed for a reproducible run.
+uint32_t RandomSeedForSetup();
+
+// Opens a document or an address with the user's preferred program, without
+// a shell. Failure is silent.
+void OpenWithShell(const char* target);
+
+// The per-user settings key (a registry key on one system, a small typed
+// file on another). A key opened for reading sees a consistent snapshot; a
+// key created for writing commits its values atomically when it is closed,
+// so a failed or interrupted save leaves the previous values intact.
+struct SettingsKey;
+// Null when the key does not exist or cannot be read.
+SettingsKey* OpenSettingsKey(const char* subkey);
+// Null when the key cannot be created.
+SettingsKey* CreateSettingsKey(const char* subkey);
+// Copies the value's bytes into buffer. Fails when the value is missing or
+// longer than *size; on success *size is the number of bytes copied.
+bool QuerySettingsValue(SettingsKey* key, const char* name, uint8_t* buffer, uint32_t* size);
+// Stores a 4-byte integer value under name.
+void SetSettingsDword(SettingsKey* key, const char* name, uint32_t value);
+void CloseSettingsKey(SettingsKey* key);

@@ -1,0 +1,52 @@
+// Error reports, the clock and the shell, as a POSIX host provides them.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+
+#include <cstdio>
+
+#include "platform/export.h"
+#include "platform/platform.h"
+#include "platform/posix/host_channel.h"
+
+extern char** environ;
+
+static KnucklebrawlHostChannel HostChannel;
+
+KB_EXPORT KnucklebrawlHostChannel* KnucklebrawlGetHostChannel()
+{
+    return &HostChannel;
+}
+
+void ShowErrorMessage(const char* message, const char* caption)
+{
+    std::fprintf(stderr, "%s: %s\n", caption, message);
+    std::fflush(stderr);
+}
+
+void PostQuitRequest()
+{
+    HostChannel.quitRequested = 1;
+}
+
+uint32_t MillisecondClock()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return uint32_t(uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u);
+}
+
+uint32_t RandomSeedForSetup()
+{
+    return HostChannel.seedFixed ? HostChannel.seed : MillisecondClock();
+}
+
+void OpenWithShell(const char* target)
+{
+    // An argument vector, never a command line: the target cannot become a command.
+    char program[] = "xdg-open";
+    char* argv[] = {program, const_cast<char*>(target), nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, program, nullptr, nullptr, argv, environ) == 0)
+        waitpid(child, nullptr, 0);
+}

@@ -1,0 +1,35 @@
+// The animated plasma that lines the background box.
+#pragma once
+
+#include <cstdint>
+
+struct RgbColour {
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+};
+
+struct PlasmaTexture {
+    int32_t size = 0;
+    uint8_t* pixels = nullptr;  // size × size RGBA texels, row j at 4 × size × j
+    RgbColour palette[256];
+    int32_t waveTable[256] = {};
+    uint8_t phase[4] = {};
+    uint32_t textureName = 0;
+
+    PlasmaTexture() = default;
+    PlasmaTexture(const PlasmaTexture&) = delete;
+    PlasmaTexture& operator=(const PlasmaTexture&) = delete;
+    ~PlasmaTexture() { Release(); }
+
+    // Leaves the plasma uncreated when its pixels cannot be allocated.
+    void Create(int32_t texelsPerSide);
+    bool IsCreated() const { return pixels != nullptr; }
+    // Steps the palette and phases once and recomputes every texel.
+    void Step();
+    // Step, then send the image to the texture.
+    void Update();
+    void DrawBackground();
+    // Safe to repeat, also before Create.
+    void Release();
+};

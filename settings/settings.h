@@ -1,0 +1,24 @@
+// The four user settings and the per-user store that keeps them.
+#pragma once
+
+#include <cstdint>
+
+struct SettingsRecord {
+    int32_t MaxHands;   // hands in the crowd
+    int32_t HandSize;   // percent: spawned hands grow to HandSize × 0.01
+    bool DrawBG;        // plasma background box
+    bool Skintone;      // skin textures instead of coloured hands
+};
+
+inline constexpr int32_t DEFAULT_MAX_HANDS = 20;
+inline constexpr int32_t DEFAULT_HAND_SIZE = 200;
+
+// The product code: names the settings key and is what GetRegistryPath reports.
+inline constexpr char PRODUCT_CODE[] = "KBRWL";
+
+extern SettingsRecord Settings;
+
+// Fills Settings from the store; whatever is missing or unusable takes its default.
+void LoadSettings();
+// Writes Settings to the store. A failure is silent and leaves the store as it was.
+void SaveSettings();
