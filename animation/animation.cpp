@@ -1,0 +1,202 @@
+// The animation player: frame ranges on the shared skeleton's time line,
+// keyframe evaluation with an optional blend-in, joint matrix composition,
+// and the in-place skinning of the instance's one vertex buffer.
+#include "math/matrix4.h"
+#include "model/model_instance.h"
+#include "module/module_state.h"
+
+namespace {
+
+// Index of the first key whose time is not before `time`; the last key when
+// every key is earlier. The list must not be empty.
+int32_t FirstKeyNotBefore(const Keyframe* keys, int32_t count, float time)
+{
+    for (int32_t i = 0; i < count; ++i)
+        if (!(keys[i].time < time)) return i;
+    return count - 1;
+}
+
+// Moves a cursor forward over the keys earlier than `time`; never back.
+int32_t AdvanceCursor(const Keyframe* keys, int32_t count, int32_t cursor, float time)
+{
+    while (cursor < count && keys[cursor].time < time) ++cursor;
+    return cursor;
+}
+
+// Where `time` lies between keys c−1 and c, rounded to float.
+float KeySpan(const Keyframe* keys, int32_t c, float time)
+{
+    return float((double(time) - keys[c - 1].time) / (double(keys[c].time) - keys[c - 1].time));
+}
+
+float Lerp(float from, float to, double factor)
+{
+    return float(from + (double(to) - from) * factor);
+}
+
+Vector3 Lerp(const Vector3& from, const Vector3& to, double factor)
+{
+    return Vector3(Lerp(from.x, to.x, factor), Lerp(from.y, to.y, factor), Lerp(from.z, to.z, factor));
+}
+
+void BlendJoint(JointPose& pose, const Joint& joint, float time, float factor)
+{
+    if (joint.rotationKeyCount > 0) {
+        const int32_t j = FirstKeyNotBefore(joint.rotationKeys, joint.rotationKeyCount, time);
+        pose.rotation = QuaternionSlerp(pose.blendFromRotation, joint.keyQuaternions[j], factor);
+        pose.rotationMatrix = MatrixFromQuaternion(pose.rotation);
+    }
+    if (joint.translationKeyCount > 0) {
+        const int32_t k = FirstKeyNotBefore(joint.translationKeys, joint.translationKeyCount, time);
+        pose.translation = Lerp(pose.blendFromTranslation, joint.translationKeys[k].value, factor);
+    }
+}
+
+void EvaluateJoint(JointPose& pose, const Joint& joint, float time)
+{
+    if (joint.translationKeyCount > 0) {
+        const Keyframe* keys = joint.translationKeys;
+        const int32_t count = joint.translationKeyCount;
+        const int32_t c = AdvanceCursor(keys, count, pose.translationCursor, time);
+        pose.translationCursor = c;
+        if (c == 0)
+            pose.translation = keys[0].value;
+        else if (c == count)
+            pose.translation = keys[count - 1].value;
+        else
+            pose.translation = Lerp(keys[c - 1].value, keys[c].value, KeySpan(keys, c, time));
+    }
+    if (joint.rotationKeyCount > 0) {
+        const Keyframe* keys = joint.rotationKeys;
+        const int32_t count = joint.rotationKeyCount;
+        const int32_t c = AdvanceCursor(keys, count, pose.rotationCursor, time);
+        pose.rotationCursor = c;
+        const int32_t applied = pose.appliedRotationCursor;
+        // A rotation resting on the first or last key was already applied.
+        bool changed = true;
+        if (c == 0) {
+            if (applied == 0)
+                changed = false;
+            else
+                pose.rotation = joint.keyQuaternions[0];
+        } else if (c == count) {
+            if (applied == c)
+                changed = false;
+            else
+                pose.rotation = joint.keyQuaternions[count - 1];
+        } else {
+            pose.rotation = QuaternionSlerp(joint.keyQuaternions[c - 1], joint.keyQuaternions[c],
+                                            KeySpan(keys, c, time));
+        }
+        if (changed) pose.rotationMatrix = MatrixFromQuaternion(pose.rotation);
+        pose.appliedRotationCursor = c;
+    }
+}
+
+}  // namespace
+
+// ---- Ranges and the clock ----
+
+void ModelInstance::SetAnimationRange(double startFrame, double endFrame, double rate, bool loop, bool blend)
+{
+    animStart = float(startFrame * 1000.0 / skeleton->framesPerSecond);
+    animEnd = float(endFrame * 1000.0 / skeleton->framesPerSecond);
+    animLoop = loop;
+    animTime = animStart;
+    animRate = float(rate);
+    for (uint16_t i = 0; i < jointCount; ++i) {
+        JointPose& pose = poses[i];
+        pose.translationCursor = 0;
+        pose.rotationCursor = 0;
+        pose.blendFromRotation = pose.rotation;
+        pose.blendFromTranslation = pose.translation;
+    }
+    blendFactor = 0.0f;
+    blendActive = blend;
+}
+
+void ModelInstance::UpdateAnimation()
+{
+    UnskinVertices();
+    AdvanceAnimation();
+    ComposeJointMatrices();
+    SkinVertices();
+}
+
+void ModelInstance::RestartAnimationRange()
+{
+    animTime = animStart;
+    for (uint16_t i = 0; i < jointCount; ++i) {
+        poses[i].translationCursor = 0;
+        poses[i].rotationCursor = 0;
+    }
+}
+
+void ModelInstance::AdvanceAnimation()
+{
+    const double delta = FrameClock.FrameDelta;
+    const Joint* joints = skeleton->joints;
+    if (blendActive) {
+        // The clock stays at the range start while the pose travels there.
+        blendFactor = float(blendFactor + blendSpeed * delta);
+        if (!(blendFactor < 1.0f)) {
+            blendActive = false;
+            blendFactor = 1.0f;
+        }
+        for (uint16_t i = 0; i < jointCount; ++i) BlendJoint(poses[i], joints[i], animTime, blendFactor);
+        return;
+    }
+
+    if (!(animTime < animEnd)) return;
+    animTime = float(animTime + animRate * delta);
+    if (!(animTime < animEnd)) {
+        if (animLoop)
+            RestartAnimationRange();
+        else
+            animTime = animEnd;
+    }
+    for (uint16_t i = 0; i < jointCount; ++i) EvaluateJoint(poses[i], joints[i], animTime);
+}
+
+void ModelInstance::ComposeJointMatrices()
+{
+    const Joint* joints = skeleton->joints;
+    for (uint16_t i = 0; i < jointCount; ++i) {
+        JointPose& pose = poses[i];
+        Matrix4 keyframe = pose.rotationMatrix;
+        keyframe.SetTranslation(pose.translation);
+        pose.localMatrix = MatrixMultiply(joints[i].bindLocal, keyframe);
+        pose.absoluteMatrix =
+            pose.parent < 0 ? pose.localMatrix : MatrixMultiply(poses[pose.parent].absoluteMatrix, pose.localMatrix);
+    }
+}
+
+// ---- Skinning in place ----
+
+void ModelInstance::UnskinVertices()
+{
+    for (uint16_t g = 0; g < groupCount; ++g) {
+        MeshGroup& group = groups[g];
+        for (uint16_t i = 0; i < group.vertexCount; ++i) {
+            MeshVertex& vertex = group.vertices[i];
+            if (vertex.jointIndex < 0) continue;
+            const Matrix4& m = poses[vertex.jointIndex].absoluteMatrix;
+            vertex.position = InverseRotateVector(m, InverseTranslateVector(m, vertex.position));
+            vertex.normal = InverseRotateVector(m, vertex.normal);
+        }
+    }
+}
+
+void ModelInstance::SkinVertices()
+{
+    for (uint16_t g = 0; g < groupCount; ++g) {
+        MeshGroup& group = groups[g];
+        for (uint16_t i = 0; i < group.vertexCount; ++i) {
+            MeshVertex& vertex = group.vertices[i];
+            if (vertex.jointIndex < 0) continue;
+            const Matrix4& m = poses[vertex.jointIndex].absoluteMatrix;
+            vertex.position = TranslateVector(m, RotateVector(m, vertex.position));
+            vertex.normal = RotateVector(m, vertex.normal);
+        }
+    }
+}
