@@ -68,17 +68,31 @@ void PlasmaTexture::Create(int32_t texelsPerSide)
 
 void PlasmaTexture::Step()
 {
+    RotatePalette();
+    DriftPhases();
+    FillTexels();
+}
+
+void PlasmaTexture::RotatePalette()
+{
     const RgbColour first = palette[0];
     std::memmove(palette, palette + 1, sizeof palette - sizeof palette[0]);
     palette[255] = first;
+}
 
+void PlasmaTexture::DriftPhases()
+{
     phase[0] = uint8_t(phase[0] - 4);
     phase[2] = uint8_t(phase[2] + 4);
     phase[0] = uint8_t(phase[0] + RandomDraw() % 2);
     phase[1] = uint8_t(phase[1] - RandomDraw() % 3);
     phase[2] = uint8_t(phase[2] + RandomDraw() % 2);
     phase[3] = uint8_t(phase[3] - RandomDraw() % 3);
+}
 
+// Every index wraps at 256 and the sum is taken in 8 bits.
+void PlasmaTexture::FillTexels()
+{
     const int32_t* w = waveTable;
     for (int i = 0; i < size; ++i) {
         const uint8_t column = uint8_t(w[i] + w[uint8_t(phase[2] + 4 * i)] + w[uint8_t(phase[3] + 5 * i)]);

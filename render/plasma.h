@@ -25,8 +25,12 @@ struct PlasmaTexture {
     // Leaves the plasma uncreated when its pixels cannot be allocated.
     void Create(int32_t texelsPerSide);
     bool IsCreated() const { return pixels != nullptr; }
-    // Steps the palette and phases once and recomputes every texel.
+    // One step on the processor: rotate the palette, drift the phases,
+    // recompute every texel.
     void Step();
+    void RotatePalette();
+    void DriftPhases();
+    void FillTexels();
     // Step, then send the image to the texture.
     void Update();
     void DrawBackground();

@@ -1,0 +1,235 @@
+// End to end through the shared library's exports, on a headless context.
+// Each test loads its own copy of the library: the module is set up once
+// per load.
+#include <GL/gl.h>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/posix/host_channel.h"
+#include "support/gl_context.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+constexpr int WIDTH = 96, HEIGHT = 64;
+
+struct LoadedModule {
+    void* handle = nullptr;
+    float (*GetModuleVersion)() = nullptr;
+    int32_t (*GetModuleName)(char*) = nullptr;
+    int32_t (*GetModuleType)() = nullptr;
+    int32_t (*GetModuleFlags)() = nullptr;
+    int32_t (*GetRegistryPath)(char*) = nullptr;
+    void (*SetEngineInfo)(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const void*, uint32_t, uint32_t,
+                          uint32_t) = nullptr;
+    void (*SetModuleFont)(const void*) = nullptr;
+    bool (*SetupStuff)() = nullptr;
+    bool (*UpdateStuff)(double) = nullptr;
+    void (*DrawStuff)() = nullptr;
+    void (*EndStuff)() = nullptr;
+    bool (*HandleInteractiveStuff)() = nullptr;
+    int32_t (*DisplayDialog)(void*, const void*, int32_t) = nullptr;
+    KnucklebrawlHostChannel* (*GetHostChannel)() = nullptr;
+};
+
+template <typename Function>
+void Resolve(void* handle, Function*& function, const char* name)
+{
+    function = reinterpret_cast<Function*>(dlsym(handle, name));
+    ASSERT_NE(function, nullptr) << name;
+}
+
+class Exports : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(folder.path.empty());
+        setenv("XDG_CONFIG_HOME", (folder.path + "/config").c_str(), 1);
+        const std::string copy = folder.path + "/libknucklebrawl.so";
+        std::filesystem::copy_file(KB_KNUCKLEBRAWL_PATH, copy);
+        module.handle = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(module.handle, nullptr) << dlerror();
+        void* h = module.handle;
+        Resolve(h, module.GetModuleVersion, "GetModuleVersion");
+        Resolve(h, module.GetModuleName, "GetModuleName");
+        Resolve(h, module.GetModuleType, "GetModuleType");
+        Resolve(h, module.GetModuleFlags, "GetModuleFlags");
+        Resolve(h, module.GetRegistryPath, "GetRegistryPath");
+        Resolve(h, module.SetEngineInfo, "SetEngineInfo");
+        Resolve(h, module.SetModuleFont, "SetModuleFont");
+        Resolve(h, module.SetupStuff, "SetupStuff");
+        Resolve(h, module.UpdateStuff, "UpdateStuff");
+        Resolve(h, module.DrawStuff, "DrawStuff");
+        Resolve(h, module.EndStuff, "EndStuff");
+        Resolve(h, module.HandleInteractiveStuff, "HandleInteractiveStuff");
+        Resolve(h, module.DisplayDialog, "DisplayDialog");
+        Resolve(h, module.GetHostChannel, KB_HOST_CHANNEL_SYMBOL);
+        module.GetHostChannel()->seedFixed = 1;
+        module.GetHostChannel()->seed = 12345;
+        context = CreateHeadlessContext(WIDTH, HEIGHT);
+        ASSERT_NE(context, nullptr);
+    }
+
+    void TearDown() override
+    {
+        DestroyHeadlessContext(context);
+        if (module.handle)
+            dlclose(module.handle);
+    }
+
+    void WriteSettings(const std::string& lines) { WriteWholeFile(folder.path + "/config/Grommetworks/KBRWL", lines); }
+
+    void SetUpModule()
+    {
+        const uint8_t font[384] = {};
+        module.SetEngineInfo(0, 0, 0, 0, 0, nullptr, 0, 0, 0);
+        module.SetModuleFont(font);
+        for (int call = 1; call <= 4; ++call)
+            ASSERT_FALSE(module.SetupStuff()) << "call " << call;
+        ASSERT_TRUE(module.SetupStuff());
+    }
+
+    // What the host does around each frame.
+    std::vector<uint8_t> DrawFrame(double seconds)
+    {
+        glViewport(0, 0, WIDTH, HEIGHT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glFrustum(-0.6, 0.6, -0.4, 0.4, 0.5, 200.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_COLOR_MATERIAL);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        module.UpdateStuff(seconds);
+        module.DrawStuff();
+        glFinish();
+        return ReadPixels(WIDTH, HEIGHT);
+    }
+
+    TempFolder folder;
+    LoadedModule module;
+    HeadlessContext* context = nullptr;
+};
+
+size_t CountLitPixels(const std::vector<uint8_t>& rgba)
+{
+    size_t lit = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        lit += rgba[i] + rgba[i + 1] + rgba[i + 2] > 24;
+    return lit;
+}
+
+TEST_F(Exports, IdentityQueries)
+{
+    char name[64];
+    std::memset(name, 'x', sizeof name);
+    EXPECT_EQ(module.GetModuleName(name), 28);
+    EXPECT_STREQ(name, "Knucklebrawl 3D Screensaver");
+    char code[16];
+    std::memset(code, 'x', sizeof code);
+    EXPECT_EQ(module.GetRegistryPath(code), 6);
+    EXPECT_STREQ(code, "KBRWL");
+    EXPECT_EQ(module.GetModuleVersion(), 1.0f);
+    EXPECT_EQ(module.GetModuleType(), 0);
+    EXPECT_EQ(module.GetModuleFlags(), 5);
+    EXPECT_FALSE(module.HandleInteractiveStuff());
+    EXPECT_TRUE(module.UpdateStuff(0.5));
+}
+
+TEST_F(Exports, OnlyTheThirteenAndTheHostChannelAreVisible)
+{
+    for (const char* hidden : {"ReportError", "LoadSettings", "Settings", "FrameClock", "RandomDraw", "_Z11ReportErrorPKc",
+                               "_Z10RandomDrawv"})
+        EXPECT_EQ(dlsym(module.handle, hidden), nullptr) << hidden;
+}
+
+TEST_F(Exports, SetupSetsTheModuleStateAndTheLight)
+{
+    SetUpModule();
+    EXPECT_TRUE(module.SetupStuff()) << "later calls return true at once";
+    GLint source = 0, destination = 0, cullMode = 0;
+    glGetIntegerv(GL_BLEND_SRC, &source);
+    glGetIntegerv(GL_BLEND_DST, &destination);
+    glGetIntegerv(GL_CULL_FACE_MODE, &cullMode);
+    EXPECT_EQ(source, GL_SRC_ALPHA);
+    EXPECT_EQ(destination, GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_EQ(cullMode, GL_BACK);
+    EXPECT_TRUE(glIsEnabled(GL_NORMALIZE));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHT0));
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    const struct {
+        GLenum name;
+        float value[4];
+    } light[] = {{GL_AMBIENT, {0, 0, 0, 0}}, {GL_DIFFUSE, {1, 1, 1, 1}}, {GL_SPECULAR, {0.3f, 0.3f, 0.3f, 1}},
+                 {GL_POSITION, {0, 5, 5, 1}}};
+    for (const auto& parameter : light) {
+        float value[4] = {};
+        glGetLightfv(GL_LIGHT0, parameter.name, value);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(value[i], parameter.value[i]) << parameter.name << "[" << i << "]";
+    }
+}
+
+TEST_F(Exports, TheBackgroundShowsOnlyWhenSetAtSetup)
+{
+    WriteSettings("\"DrawBG\"=dword:00000000\n");
+    SetUpModule();
+    const size_t withoutBox = CountLitPixels(DrawFrame(0.0));
+    module.EndStuff();
+    dlclose(module.handle);
+
+    // A second load of the library with the background set.
+    const std::string copy = folder.path + "/second/libknucklebrawl.so";
+    std::filesystem::create_directories(folder.path + "/second");
+    std::filesystem::copy_file(KB_KNUCKLEBRAWL_PATH, copy);
+    module.handle = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module.handle, nullptr);
+    Resolve(module.handle, module.SetEngineInfo, "SetEngineInfo");
+    Resolve(module.handle, module.SetModuleFont, "SetModuleFont");
+    Resolve(module.handle, module.SetupStuff, "SetupStuff");
+    Resolve(module.handle, module.UpdateStuff, "UpdateStuff");
+    Resolve(module.handle, module.DrawStuff, "DrawStuff");
+    Resolve(module.handle, module.EndStuff, "EndStuff");
+    WriteSettings("\"DrawBG\"=dword:00000001\n");
+    SetUpModule();
+    const std::vector<uint8_t> first = DrawFrame(0.0);
+    const std::vector<uint8_t> second = DrawFrame(0.0);
+    EXPECT_GT(CountLitPixels(first), size_t(WIDTH * HEIGHT * 9 / 10)) << "the box lines the whole view";
+    EXPECT_LT(withoutBox, size_t(WIDTH * HEIGHT / 2));
+    EXPECT_NE(first, second) << "the plasma steps once per drawn frame, even with no time passing";
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    module.EndStuff();
+}
+
+TEST_F(Exports, TeardownBeforeSetupAndTwice)
+{
+    module.EndStuff();
+    SetUpModule();
+    DrawFrame(1.0 / 60);
+    module.EndStuff();
+    module.EndStuff();
+    for (GLenum capability : {GL_LIGHTING, GL_LIGHT0, GL_CULL_FACE, GL_NORMALIZE})
+        EXPECT_FALSE(glIsEnabled(capability)) << capability;
+    EXPECT_TRUE(module.SetupStuff()) << "the module is set up once per load";
+}
+
+TEST_F(Exports, FramesRunWithoutErrorsOrQuitRequests)
+{
+    SetUpModule();
+    for (int frame = 0; frame < 30; ++frame)
+        DrawFrame(1.0 / 30);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(module.GetHostChannel()->quitRequested, 0);
+    EXPECT_GT(CountLitPixels(DrawFrame(1.0 / 30)), 0u) << "the hands are drawn";
+    module.EndStuff();
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include "module/module_state.h"
+#include "module/random.h"
+#include "platform/posix/host_channel.h"
+
+namespace {
+
+TEST(RandomSource, ReplaysTheClassicSequenceForASeed)
+{
+    SeedRandom(1);
+    const int expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464};
+    for (int value : expected)
+        EXPECT_EQ(RandomDraw(), value);
+}
+
+TEST(RandomSource, StaysWithinFifteenBits)
+{
+    SeedRandom(0xDEADBEEF);
+    int largest = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const int value = RandomDraw();
+        ASSERT_GE(value, 0);
+        largest = std::max(largest, value);
+    }
+    EXPECT_EQ(largest, 32767);
+}
+
+TEST(ErrorReport, PrintsUnderItsCaptionAndRequestsQuit)
+{
+    KnucklebrawlHostChannel* channel = KnucklebrawlGetHostChannel();
+    channel->quitRequested = 0;
+    testing::internal::CaptureStderr();
+    ReportError("Unable to allocate memory!");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error!: Unable to allocate memory!\n");
+    EXPECT_EQ(channel->quitRequested, 1);
+}
+
+}  // namespace
