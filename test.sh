@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds everything and runs the whole test suite: once in a normal build,
+# once under AddressSanitizer and UndefinedBehaviorSanitizer, then the
+# MS3D reader's fuzzer for a bounded time.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-packages.sh
+
+werror=OFF
+[ "${CI:-}" = "true" ] && werror=ON
+jobs=$(nproc)
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKB_WERROR=$werror
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKB_WERROR=$werror -DKB_SANITIZE=ON -DKB_BENCH=OFF
+cmake --build build-sanitize -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE slow
+
+if [ -x tools/ms3d-fuzz/run.sh ]; then
+  tools/ms3d-fuzz/run.sh build-fuzz "${FUZZ_SECONDS:-60}"
+fi
