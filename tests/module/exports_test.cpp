@@ -5,6 +5,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -229,6 +231,21 @@ TEST_F(Exports, FramesRunWithoutErrorsOrQuitRequests)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     EXPECT_EQ(module.GetHostChannel()->quitRequested, 0);
     EXPECT_GT(CountLitPixels(DrawFrame(1.0 / 30)), 0u) << "the hands are drawn";
+    module.EndStuff();
+}
+
+// Under the leak checker this also shows that teardown frees everything.
+TEST_F(Exports, AThousandFramesAllocateNothingThatStays)
+{
+    WriteSettings("\"DrawBG\"=dword:00000001\n");
+    SetUpModule();
+    for (int frame = 0; frame < 100; ++frame)
+        DrawFrame(1.0 / 30);
+    const size_t before = mallinfo2().uordblks;
+    for (int frame = 0; frame < 900; ++frame)
+        DrawFrame(1.0 / 30);
+    const size_t after = mallinfo2().uordblks;
+    EXPECT_LE(after, before + 64 * 1024) << "heap in use grew by " << after - before << " bytes";
     module.EndStuff();
 }
 
