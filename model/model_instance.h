@@ -84,8 +84,14 @@ struct ModelInstance {
     Vector3 orientationAngles;  // degrees
     Matrix4 orientation;
 
-    // textureIds must hold at least the Model's materialCount names.
+    // textureIds must hold at least the Model's materialCount names. A failure
+    // is reported and leaves the instance partly built (see IsUsable).
     void BuildInstance(const Skeleton& skeleton, const Model& model, const uint32_t* textureIds);
+    // True once BuildInstance has built every array the instance needs on a
+    // usable skeleton; false for a default instance and after a reported
+    // failure (memory, or a group with more than 65,535 welded vertices).
+    // Only a usable instance may be animated.
+    bool IsUsable() const;
     // Draws one group with client arrays; an index out of range draws nothing.
     void DrawGroup(int32_t index) const;
     // Frees what the instance owns; safe to repeat.
@@ -100,6 +106,11 @@ struct ModelInstance {
     void UnskinVertices();
     void SkinVertices();
 };
+
+// What WeldVertex returns when it must append and cannot: the group already
+// holds 65,535 vertices (16-bit indices are full) or its array cannot grow.
+inline constexpr uint16_t WELD_FAILED = 0xFFFF;
+inline constexpr uint16_t MAX_GROUP_VERTICES = 0xFFFF;
 
 // Index of the first vertex of the group equal to the arguments (floats
 // compared as values, so 0.0 equals −0.0), appending a new one when none is.

@@ -36,6 +36,9 @@ struct Skeleton {
     float framesPerSecond = 0.0f;
     float totalTimeMs = 0.0f;
 
+    // False when building it failed (a reported allocation failure left no
+    // joint table): no hand may be built on or animated with it.
+    bool IsUsable() const { return joints != nullptr || jointCount == 0; }
     // Frees every joint's arrays and the table; safe to repeat.
     void Release();
 };

@@ -1,0 +1,380 @@
+#include "model/model.h"
+
+#include <cstring>
+#include <new>
+#include <span>
+
+#include "model/skeleton.h"
+#include "module/module_state.h"
+
+namespace {
+
+constexpr size_t IDENTIFIER_LENGTH = 10;
+constexpr char MS3D_IDENTIFIER[] = "MS3D000000";
+constexpr size_t HEADER_SIZE = 14;
+
+// Smallest size of each record in the file: a count claiming more records
+// than the remaining bytes can hold is refused before anything is allocated.
+constexpr size_t FILE_VERTEX_SIZE = 15;
+constexpr size_t FILE_TRIANGLE_SIZE = 70;
+constexpr size_t FILE_GROUP_MIN_SIZE = 36;
+constexpr size_t FILE_MATERIAL_SIZE = 361;
+constexpr size_t FILE_JOINT_MIN_SIZE = 93;
+constexpr size_t FILE_KEY_SIZE = 16;
+
+constexpr const char* TRUNCATED = "Truncated MS3D file!";
+constexpr const char* OUT_OF_MEMORY = "Unable to allocate memory!";
+
+// Reads little-endian fields in file order and refuses to step past the end.
+struct Cursor {
+    const uint8_t* data;
+    size_t size;
+    size_t offset;
+
+    size_t Remaining() const { return size - offset; }
+
+    bool Bytes(void* out, size_t count)
+    {
+        if (Remaining() < count)
+            return false;
+        std::memcpy(out, data + offset, count);
+        offset += count;
+        return true;
+    }
+
+    bool Skip(size_t count)
+    {
+        if (Remaining() < count)
+            return false;
+        offset += count;
+        return true;
+    }
+
+    bool U8(uint8_t& out) { return Bytes(&out, 1); }
+    bool S8(int8_t& out) { return Bytes(&out, 1); }
+
+    bool U16(uint16_t& out)
+    {
+        uint8_t b[2];
+        if (!Bytes(b, 2))
+            return false;
+        out = uint16_t(b[0] | b[1] << 8);
+        return true;
+    }
+
+    bool U32(uint32_t& out)
+    {
+        uint8_t b[4];
+        if (!Bytes(b, 4))
+            return false;
+        out = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+        return true;
+    }
+
+    bool S32(int32_t& out)
+    {
+        uint32_t bits;
+        if (!U32(bits))
+            return false;
+        out = int32_t(bits);
+        return true;
+    }
+
+    bool F32(float& out)
+    {
+        uint32_t bits;
+        if (!U32(bits))
+            return false;
+        std::memcpy(&out, &bits, 4);
+        return true;
+    }
+
+    bool Floats(float* out, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            if (!F32(out[i]))
+                return false;
+        return true;
+    }
+
+    bool Vector(Vector3& out) { return F32(out.x) && F32(out.y) && F32(out.z); }
+
+    // A record count, refused when the records cannot fit in what remains;
+    // once it is accepted, fixed-size records are read without further checks.
+    bool Count(uint16_t& out, size_t recordSize) { return U16(out) && size_t(out) * recordSize <= Remaining(); }
+};
+
+bool ReadVertices(Cursor& in, Model& model, const char*& failure)
+{
+    uint16_t count;
+    if (!in.Count(count, FILE_VERTEX_SIZE)) {
+        failure = TRUNCATED;
+        return false;
+    }
+    model.vertices = new (std::nothrow) ModelVertex[count];
+    if (!model.vertices) {
+        failure = OUT_OF_MEMORY;
+        return false;
+    }
+    model.vertexCount = count;
+    for (ModelVertex& vertex : std::span(model.vertices, count)) {
+        in.U8(vertex.flags);
+        in.Vector(vertex.position);
+        in.S8(vertex.jointIndex);
+        in.U8(vertex.referenceCount);
+    }
+    return true;
+}
+
+bool ReadTriangles(Cursor& in, Model& model, const char*& failure)
+{
+    uint16_t count;
+    if (!in.Count(count, FILE_TRIANGLE_SIZE)) {
+        failure = TRUNCATED;
+        return false;
+    }
+    model.triangles = new (std::nothrow) ModelTriangle[count];
+    if (!model.triangles) {
+        failure = OUT_OF_MEMORY;
+        return false;
+    }
+    model.triangleCount = count;
+    for (ModelTriangle& triangle : std::span(model.triangles, count)) {
+        in.U16(triangle.flags);
+        for (uint16_t& index : triangle.vertexIndices)
+            in.U16(index);
+        for (Vector3& normal : triangle.normals)
+            in.Vector(normal);
+        in.Floats(triangle.s, 3);
+        in.Floats(triangle.t, 3);
+        in.U8(triangle.smoothingGroup);
+        in.U8(triangle.groupIndex);
+    }
+    return true;
+}
+
+bool ReadGroups(Cursor& in, Model& model, const char*& failure)
+{
+    uint16_t count;
+    if (!in.Count(count, FILE_GROUP_MIN_SIZE)) {
+        failure = TRUNCATED;
+        return false;
+    }
+    model.groups = new (std::nothrow) ModelGroup[count];
+    if (!model.groups) {
+        failure = OUT_OF_MEMORY;
+        return false;
+    }
+    model.groupCount = count;
+    for (ModelGroup& group : std::span(model.groups, count)) {
+        uint16_t triangleCount;
+        if (!in.U8(group.flags) || !in.Bytes(group.name, sizeof group.name) ||
+            !in.Count(triangleCount, sizeof(uint16_t))) {
+            failure = TRUNCATED;
+            return false;
+        }
+        group.triangleIndices = new (std::nothrow) uint16_t[triangleCount];
+        if (!group.triangleIndices) {
+            failure = OUT_OF_MEMORY;
+            return false;
+        }
+        group.triangleCount = triangleCount;
+        for (uint16_t& index : std::span(group.triangleIndices, triangleCount))
+            in.U16(index);
+        if (!in.S8(group.materialIndex)) {
+            failure = TRUNCATED;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadMaterials(Cursor& in, Model& model, const char*& failure)
+{
+    uint16_t count;
+    if (!in.Count(count, FILE_MATERIAL_SIZE)) {
+        failure = TRUNCATED;
+        return false;
+    }
+    model.materials = new (std::nothrow) ModelMaterial[count];
+    if (!model.materials) {
+        failure = OUT_OF_MEMORY;
+        return false;
+    }
+    model.materialCount = count;
+    for (ModelMaterial& material : std::span(model.materials, count)) {
+        in.Bytes(material.name, sizeof material.name);
+        in.Floats(material.ambient, 4);
+        in.Floats(material.diffuse, 4);
+        in.Floats(material.specular, 4);
+        in.Floats(material.emissive, 4);
+        in.F32(material.shininess);
+        in.F32(material.transparency);
+        in.U8(material.mode);
+        in.Bytes(material.texture, sizeof material.texture);
+        in.Bytes(material.alphaMap, sizeof material.alphaMap);
+    }
+    return true;
+}
+
+bool ReadKeys(Cursor& in, uint16_t count, Keyframe*& keys, const char*& failure)
+{
+    keys = new (std::nothrow) Keyframe[count];
+    if (!keys) {
+        failure = OUT_OF_MEMORY;
+        return false;
+    }
+    for (Keyframe& key : std::span(keys, count)) {
+        in.F32(key.time);
+        in.Vector(key.value);
+    }
+    return true;
+}
+
+bool ReadJoints(Cursor& in, Model& model, const char*& failure)
+{
+    uint16_t count;
+    if (!in.Count(count, FILE_JOINT_MIN_SIZE)) {
+        failure = TRUNCATED;
+        return false;
+    }
+    model.joints = new (std::nothrow) ModelJoint[count];
+    if (!model.joints) {
+        failure = OUT_OF_MEMORY;
+        return false;
+    }
+    model.jointCount = count;
+    for (ModelJoint& joint : std::span(model.joints, count)) {
+        uint16_t rotationKeys, translationKeys;
+        if (!in.U8(joint.flags) || !in.Bytes(joint.name, sizeof joint.name) ||
+            !in.Bytes(joint.parentName, sizeof joint.parentName) || !in.Vector(joint.rotation) ||
+            !in.Vector(joint.position) || !in.U16(rotationKeys) || !in.U16(translationKeys) ||
+            (size_t(rotationKeys) + translationKeys) * FILE_KEY_SIZE > in.Remaining()) {
+            failure = TRUNCATED;
+            return false;
+        }
+        if (!ReadKeys(in, rotationKeys, joint.rotationKeys, failure))
+            return false;
+        joint.rotationKeyCount = rotationKeys;
+        if (!ReadKeys(in, translationKeys, joint.translationKeys, failure))
+            return false;
+        joint.translationKeyCount = translationKeys;
+    }
+    return true;
+}
+
+// Every index the rest of the module follows must land inside its table.
+const char* FindBadIndex(const Model& model)
+{
+    for (const ModelTriangle& triangle : std::span(model.triangles, model.triangleCount))
+        for (uint16_t index : triangle.vertexIndices)
+            if (index >= model.vertexCount)
+                return "Triangle vertex index out of range!";
+    for (const ModelGroup& group : std::span(model.groups, model.groupCount)) {
+        for (uint16_t index : std::span(group.triangleIndices, group.triangleCount))
+            if (index >= model.triangleCount)
+                return "Group triangle index out of range!";
+        if (group.materialIndex != -1 && (group.materialIndex < 0 || group.materialIndex >= model.materialCount))
+            return "Group material index out of range!";
+    }
+    for (const ModelVertex& vertex : std::span(model.vertices, model.vertexCount))
+        if (vertex.jointIndex >= 0 && vertex.jointIndex >= model.jointCount)
+            return "Vertex joint index out of range!";
+    return nullptr;
+}
+
+}  // namespace
+
+bool ReadModelFromBytes(Model& model, const uint8_t* data, size_t size, const char** error)
+{
+    model.Release();
+    const char* message = nullptr;
+    if (!data || size < IDENTIFIER_LENGTH ||
+        std::strncmp(reinterpret_cast<const char*>(data), MS3D_IDENTIFIER, IDENTIFIER_LENGTH) != 0) {
+        message = "Not a valid MS3D file!";
+    } else if (size < HEADER_SIZE) {
+        message = TRUNCATED;
+    } else {
+        Cursor in{data, size, IDENTIFIER_LENGTH};
+        int32_t version = 0;
+        in.S32(version);
+        if (version != 3 && version != 4) {
+            message = "Wrong Version!";
+        } else {
+            const char* failure = nullptr;
+            float currentTime;
+            if (ReadVertices(in, model, failure) && ReadTriangles(in, model, failure) &&
+                ReadGroups(in, model, failure) && ReadMaterials(in, model, failure)) {
+                if (!in.F32(model.framesPerSecond) || !in.F32(currentTime) || !in.S32(model.totalFrames))
+                    failure = TRUNCATED;
+                else if (ReadJoints(in, model, failure))
+                    failure = FindBadIndex(model);
+            }
+            message = failure;
+        }
+    }
+    if (message) {
+        model.Release();
+        if (error)
+            *error = message;
+        return false;
+    }
+    model.totalTimeMs = float(double(model.totalFrames) * 1000.0 / double(model.framesPerSecond));
+    return true;
+}
+
+ByteSpan LockModuleResource(uint16_t resourceId, const char* typeName)
+{
+    return FindModuleResource(ResourceInstance, typeName, resourceId);
+}
+
+bool Model::ReadFromResource(uint16_t resourceId)
+{
+    const ByteSpan resource = LockModuleResource(resourceId, "MS3DMODEL");
+    if (!resource.data) {
+        ReportError("Failed to load resource!");
+        return false;
+    }
+    const char* error = nullptr;
+    if (!ReadModelFromBytes(*this, resource.data, resource.size, &error)) {
+        ReportError(error);
+        return false;
+    }
+    return true;
+}
+
+void Model::Release()
+{
+    delete[] vertices;
+    vertices = nullptr;
+    vertexCount = 0;
+    delete[] triangles;
+    triangles = nullptr;
+    triangleCount = 0;
+    for (ModelGroup& group : std::span(groups, groupCount))
+        delete[] group.triangleIndices;
+    delete[] groups;
+    groups = nullptr;
+    groupCount = 0;
+    delete[] materials;
+    materials = nullptr;
+    materialCount = 0;
+    for (ModelJoint& joint : std::span(joints, jointCount)) {
+        delete[] joint.rotationKeys;
+        delete[] joint.translationKeys;
+    }
+    delete[] joints;
+    joints = nullptr;
+    if (workingJoints) {
+        for (JointBase& working : std::span(workingJoints, jointCount)) {
+            delete[] working.rotationKeys;
+            delete[] working.translationKeys;
+        }
+        delete[] workingJoints;
+        workingJoints = nullptr;
+    }
+    jointCount = 0;
+    totalFrames = 0;
+    framesPerSecond = 0.0f;
+    totalTimeMs = 0.0f;
+}

@@ -1,0 +1,223 @@
+#include "model/model_instance.h"
+
+#include <GL/gl.h>
+
+#include <cstdlib>
+#include <new>
+#include <span>
+
+#include "module/module_state.h"
+
+namespace {
+
+constexpr const char* OUT_OF_MEMORY = "Unable to allocate memory!";
+constexpr const char* TOO_MANY_VERTICES = "Too many vertices in a group!";
+constexpr GLsizei VERTEX_STRIDE = sizeof(MeshVertex);
+
+bool SameVertex(const MeshVertex& vertex, const Vector3& position, const Vector3& normal, float u, float v,
+                int8_t jointIndex)
+{
+    return vertex.position.x == position.x && vertex.position.y == position.y && vertex.position.z == position.z &&
+           vertex.normal.x == normal.x && vertex.normal.y == normal.y && vertex.normal.z == normal.z &&
+           vertex.u == u && vertex.v == v && vertex.jointIndex == jointIndex;
+}
+
+void FreeGroup(MeshGroup& group)
+{
+    delete[] group.indices;
+    group.indices = nullptr;
+    std::free(group.vertices);
+    group.vertices = nullptr;
+    group.vertexCount = 0;
+}
+
+// Welds the group's corners; the error to report, or null.
+const char* BuildGroup(MeshGroup& group, const ModelGroup& source, const Model& model)
+{
+    group.materialIndex = source.materialIndex;
+    group.triangleCount = source.triangleCount;
+    group.indices = new (std::nothrow) uint16_t[3 * size_t(group.triangleCount)];
+    group.vertexCount = 0;
+    group.vertices = nullptr;
+    if (!group.indices)
+        return OUT_OF_MEMORY;
+    uint16_t* next = group.indices;
+    for (uint16_t triangleIndex : std::span(source.triangleIndices, source.triangleCount)) {
+        const ModelTriangle& triangle = model.triangles[triangleIndex];
+        for (int k = 0; k < 3; ++k) {
+            const ModelVertex& vertex = model.vertices[triangle.vertexIndices[k]];
+            const float v = float(1.0 - double(triangle.t[k]));
+            const uint16_t index =
+                WeldVertex(group, vertex.position, triangle.normals[k], triangle.s[k], v, vertex.jointIndex);
+            if (index == WELD_FAILED) {
+                // Not built rather than drawn with wrapped indices.
+                const char* error = group.vertexCount == MAX_GROUP_VERTICES ? TOO_MANY_VERTICES : OUT_OF_MEMORY;
+                FreeGroup(group);
+                return error;
+            }
+            *next++ = index;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+uint16_t WeldVertex(MeshGroup& group, const Vector3& position, const Vector3& normal, float u, float v,
+                    int8_t jointIndex)
+{
+    for (uint16_t i = 0; i < group.vertexCount; ++i)
+        if (SameVertex(group.vertices[i], position, normal, u, v, jointIndex))
+            return i;
+    if (group.vertexCount == MAX_GROUP_VERTICES)
+        return WELD_FAILED;
+    // Grown one record at a time, so it is freed with free().
+    void* grown = std::realloc(group.vertices, (size_t(group.vertexCount) + 1) * sizeof(MeshVertex));
+    if (!grown)
+        return WELD_FAILED;
+    group.vertices = static_cast<MeshVertex*>(grown);
+    MeshVertex& added = group.vertices[group.vertexCount];
+    added.jointIndex = jointIndex;
+    added.position.x = position.x;
+    added.position.y = position.y;
+    added.position.z = position.z;
+    added.normal.x = normal.x;
+    added.normal.y = normal.y;
+    added.normal.z = normal.z;
+    added.u = u;
+    added.v = v;
+    return group.vertexCount++;
+}
+
+void ModelInstance::BuildInstance(const Skeleton& skeleton, const Model& model, const uint32_t* textureIds)
+{
+    this->skeleton = &skeleton;
+    // A skeleton without its joint table has already been reported.
+    if (!skeleton.IsUsable())
+        return;
+    poses = new (std::nothrow) JointPose[skeleton.jointCount];
+    if (!poses) {
+        ReportError(OUT_OF_MEMORY);
+        return;
+    }
+    for (int32_t i = 0; i < skeleton.jointCount; ++i)
+        poses[i].parent = skeleton.joints[i].parent;
+
+    animTime = 0.0f;
+    animStart = 0.0f;
+    animEnd = 0.0f;
+    animLoop = false;
+    animRate = 1000.0f;
+
+    position = Vector3();
+    heading = Vector3();
+    orientationAngles = Vector3();
+    orientation.LoadIdentity();
+
+    jointCount = uint16_t(skeleton.jointCount);
+    groupCount = model.groupCount;
+    materialCount = model.materialCount;
+
+    materials = new (std::nothrow) MaterialSlot[materialCount];
+    if (!materials) {
+        ReportError(OUT_OF_MEMORY);
+        return;
+    }
+    groups = new (std::nothrow) MeshGroup[groupCount];
+    if (!groups) {
+        ReportError(OUT_OF_MEMORY);
+        return;
+    }
+    for (uint16_t i = 0; i < materialCount; ++i) {
+        const ModelMaterial& material = model.materials[i];
+        MaterialSlot& slot = materials[i];
+        slot.flags = material.mode;
+        slot.transparency = material.transparency;
+        slot.ambient[0] = material.ambient[0];
+        slot.ambient[1] = material.ambient[1];
+        slot.ambient[2] = material.ambient[2];
+        slot.textureId = textureIds[i];
+    }
+    for (uint16_t g = 0; g < groupCount; ++g) {
+        if (const char* error = BuildGroup(groups[g], model.groups[g], model)) {
+            ReportError(error);
+            return;
+        }
+    }
+}
+
+bool ModelInstance::IsUsable() const
+{
+    if (!skeleton || !skeleton->IsUsable() || jointCount != skeleton->jointCount || (jointCount > 0 && !poses) ||
+        (materialCount > 0 && !materials) || (groupCount > 0 && !groups))
+        return false;
+    for (const MeshGroup& group : std::span(groups, groupCount))
+        if (!group.indices)
+            return false;
+    return true;
+}
+
+void ModelInstance::DrawGroup(int32_t index) const
+{
+    if (index < 0 || index >= groupCount || !groups || !groups[index].indices)
+        return;
+    const MeshGroup& group = groups[index];
+    // A group that names no slot draws untextured.
+    const MaterialSlot* slot = nullptr;
+    if (materials && group.materialIndex >= 0 && group.materialIndex < materialCount)
+        slot = &materials[group.materialIndex];
+    const bool generateTexCoords = slot && (slot->flags & MATERIAL_TEXGEN_FLAG);
+    if (materials) {
+        if (generateTexCoords) {
+            glEnable(GL_TEXTURE_GEN_S);
+            glEnable(GL_TEXTURE_GEN_T);
+        }
+        glBindTexture(GL_TEXTURE_2D, slot ? slot->textureId : 0);
+    }
+
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    const auto* base = reinterpret_cast<const uint8_t*>(group.vertices);
+    glVertexPointer(3, GL_FLOAT, VERTEX_STRIDE, base ? base + offsetof(MeshVertex, position) : nullptr);
+    glNormalPointer(GL_FLOAT, VERTEX_STRIDE, base ? base + offsetof(MeshVertex, normal) : nullptr);
+    glTexCoordPointer(2, GL_FLOAT, VERTEX_STRIDE, base ? base + offsetof(MeshVertex, u) : nullptr);
+    glDrawElements(GL_TRIANGLES, 3 * GLsizei(group.triangleCount), GL_UNSIGNED_SHORT, group.indices);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+
+    if (generateTexCoords) {
+        glDisable(GL_TEXTURE_GEN_S);
+        glDisable(GL_TEXTURE_GEN_T);
+    }
+}
+
+void ModelInstance::Release()
+{
+    for (MaterialSlot& slot : std::span(materials, materials ? materialCount : 0))
+        slot.Release();
+    delete[] materials;
+    materials = nullptr;
+    materialCount = 0;
+    for (MeshGroup& group : std::span(groups, groups ? groupCount : 0))
+        FreeGroup(group);
+    delete[] groups;
+    groups = nullptr;
+    groupCount = 0;
+    delete[] poses;
+    poses = nullptr;
+    jointCount = 0;
+}
+
+void MaterialSlot::Release()
+{
+    flags = 0;
+    bool shared = false;
+    for (uint32_t name : SharedTextures)
+        shared = shared || name == textureId;
+    if (!shared)
+        glDeleteTextures(1, &textureId);
+    textureId = 0;
+    transparency = 1.0f;
+}

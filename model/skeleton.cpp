@@ -1,0 +1,213 @@
+#include "model/skeleton.h"
+
+#include <cstring>
+#include <new>
+#include <span>
+
+#include "module/module_state.h"
+
+namespace {
+
+constexpr const char* OUT_OF_MEMORY = "Unable to allocate memory!";
+
+float ToMilliseconds(float seconds)
+{
+    return float(double(seconds) * TIME_FACTOR);
+}
+
+// Copies keys with their times turned into milliseconds; false when the
+// array cannot be allocated.
+bool CopyKeys(const Keyframe* source, int count, Keyframe*& keys)
+{
+    keys = new (std::nothrow) Keyframe[count];
+    if (!keys)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        keys[i] = source[i];
+        keys[i].time = ToMilliseconds(source[i].time);
+    }
+    return true;
+}
+
+// The first joint whose name equals parentName; −1 for an empty name or none.
+int32_t FindParent(const Model& model, const char* parentName)
+{
+    if (parentName[0] == 0)
+        return -1;
+    constexpr size_t NAME_SIZE = sizeof(ModelJoint::name);
+    for (int32_t j = 0; j < model.jointCount; ++j)
+        if (std::strncmp(model.joints[j].name, parentName, NAME_SIZE) == 0)
+            return j;
+    return -1;
+}
+
+void ReleaseWorkingJoints(Model& model)
+{
+    for (JointBase& working : std::span(model.workingJoints, model.jointCount)) {
+        delete[] working.rotationKeys;
+        delete[] working.translationKeys;
+    }
+    delete[] model.workingJoints;
+    model.workingJoints = nullptr;
+}
+
+bool FillJoint(Joint& joint, const JointBase& working, const ModelJoint& source)
+{
+    joint.parent = working.parent;
+    joint.relative = working.relative;
+    joint.absolute = working.absolute;
+    joint.bindRotation = working.bindRotation;
+    joint.bindTranslation = working.bindTranslation;
+    joint.bindQuaternion = QuaternionFromEulerDegrees(joint.bindRotation.x, joint.bindRotation.y, joint.bindRotation.z);
+    joint.bindLocal = MatrixFromQuaternion(joint.bindQuaternion);
+    joint.bindLocal.SetTranslation(joint.bindTranslation);
+
+    // Keys come from the Model's joints, whose times are still in seconds.
+    joint.rotationKeyCount = source.rotationKeyCount;
+    joint.translationKeyCount = source.translationKeyCount;
+    joint.keyQuaternions = new (std::nothrow) Quaternion[joint.rotationKeyCount];
+    if (!joint.keyQuaternions || !CopyKeys(source.rotationKeys, joint.rotationKeyCount, joint.rotationKeys) ||
+        !CopyKeys(source.translationKeys, joint.translationKeyCount, joint.translationKeys))
+        return false;
+    for (int m = 0; m < joint.rotationKeyCount; ++m) {
+        const Vector3& angles = source.rotationKeys[m].value;
+        const float x = angles.x * KEY_ROTATION_FACTOR;
+        const float y = angles.y * KEY_ROTATION_FACTOR;
+        const float z = angles.z * KEY_ROTATION_FACTOR;
+        joint.keyQuaternions[m] = QuaternionFromEulerDegrees(x, y, z);
+    }
+    return true;
+}
+
+}  // namespace
+
+void BuildSkeleton(Skeleton& skeleton, Model& model, float scale)
+{
+    ScaleModel(model, scale);
+    PrepareJoints(model);
+
+    skeleton.jointCount = model.jointCount;
+    skeleton.totalFrames = model.totalFrames;
+    skeleton.framesPerSecond = model.framesPerSecond;
+    skeleton.totalTimeMs = model.totalTimeMs;
+
+    // Preparing the joints has reported its own failure.
+    if (model.jointCount > 0 && !model.workingJoints)
+        return;
+    skeleton.joints = new (std::nothrow) Joint[skeleton.jointCount];
+    if (!skeleton.joints) {
+        ReportError(OUT_OF_MEMORY);
+        return;
+    }
+    for (int32_t i = 0; i < skeleton.jointCount; ++i) {
+        if (!FillJoint(skeleton.joints[i], model.workingJoints[i], model.joints[i])) {
+            ReportError(OUT_OF_MEMORY);
+            const int32_t jointCount = skeleton.jointCount;
+            skeleton.Release();
+            skeleton.jointCount = jointCount;
+            return;
+        }
+    }
+}
+
+void ScaleModel(Model& model, float scale)
+{
+    auto scaleVector = [scale](Vector3& v) {
+        v.x *= scale;
+        v.y *= scale;
+        v.z *= scale;
+    };
+    for (ModelVertex& vertex : std::span(model.vertices, model.vertexCount))
+        scaleVector(vertex.position);
+    for (ModelJoint& joint : std::span(model.joints, model.jointCount)) {
+        scaleVector(joint.position);
+        for (Keyframe& key : std::span(joint.translationKeys, joint.translationKeyCount))
+            scaleVector(key.value);
+    }
+}
+
+void PrepareJoints(Model& model)
+{
+    if (model.jointCount == 0)
+        return;
+    BuildWorkingJoints(model);
+    ComputeBindMatrices(model);
+    MoveMeshToJointSpace(model);
+}
+
+void BuildWorkingJoints(Model& model)
+{
+    model.workingJoints = new (std::nothrow) JointBase[model.jointCount];
+    if (!model.workingJoints) {
+        ReportError(OUT_OF_MEMORY);
+        return;
+    }
+    for (int32_t i = 0; i < model.jointCount; ++i) {
+        ModelJoint& joint = model.joints[i];
+        JointBase& working = model.workingJoints[i];
+        joint.rotation.x = float(double(joint.rotation.x) * REST_ROTATION_FACTOR);
+        joint.rotation.y = float(double(joint.rotation.y) * REST_ROTATION_FACTOR);
+        joint.rotation.z = float(double(joint.rotation.z) * REST_ROTATION_FACTOR);
+        working.relative.LoadIdentity();
+        working.absolute.LoadIdentity();
+        working.bindRotation = joint.rotation;
+        working.bindTranslation = joint.position;
+        // The search includes the joint itself; a name that matches none leaves a root.
+        working.parent = FindParent(model, joint.parentName);
+        working.rotationKeyCount = joint.rotationKeyCount;
+        working.translationKeyCount = joint.translationKeyCount;
+        if (!CopyKeys(joint.rotationKeys, joint.rotationKeyCount, working.rotationKeys) ||
+            !CopyKeys(joint.translationKeys, joint.translationKeyCount, working.translationKeys)) {
+            ReportError(OUT_OF_MEMORY);
+            ReleaseWorkingJoints(model);
+            return;
+        }
+    }
+}
+
+void ComputeBindMatrices(Model& model)
+{
+    if (!model.workingJoints)
+        return;
+    // In table order: a parent listed after its child still has its identity
+    // absolute here, and a joint naming itself composes with that identity.
+    for (JointBase& working : std::span(model.workingJoints, model.jointCount)) {
+        const Vector3& r = working.bindRotation;
+        working.relative = MatrixFromQuaternion(QuaternionFromEulerDegrees(r.x, r.y, r.z));
+        working.relative.SetTranslation(working.bindTranslation);
+        if (working.parent >= 0)
+            working.absolute = MatrixMultiply(model.workingJoints[working.parent].absolute, working.relative);
+        else
+            working.absolute = working.relative;
+    }
+}
+
+void MoveMeshToJointSpace(Model& model)
+{
+    if (!model.workingJoints)
+        return;
+    auto jointOf = [&model](int8_t jointIndex) -> const Matrix4* {
+        if (jointIndex < 0 || jointIndex >= model.jointCount)
+            return nullptr;
+        return &model.workingJoints[jointIndex].absolute;
+    };
+    for (ModelVertex& vertex : std::span(model.vertices, model.vertexCount))
+        if (const Matrix4* absolute = jointOf(vertex.jointIndex))
+            vertex.position = InverseRotateVector(*absolute, InverseTranslateVector(*absolute, vertex.position));
+    for (ModelTriangle& triangle : std::span(model.triangles, model.triangleCount))
+        for (int k = 0; k < 3; ++k)
+            if (const Matrix4* absolute = jointOf(model.vertices[triangle.vertexIndices[k]].jointIndex))
+                triangle.normals[k] = InverseRotateVector(*absolute, triangle.normals[k]);
+}
+
+void Skeleton::Release()
+{
+    for (Joint& joint : std::span(joints, joints ? jointCount : 0)) {
+        delete[] joint.rotationKeys;
+        delete[] joint.translationKeys;
+        delete[] joint.keyQuaternions;
+    }
+    delete[] joints;
+    joints = nullptr;
+    jointCount = 0;
+}
