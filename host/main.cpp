@@ -1,0 +1,96 @@
+// knucklebrawl: loads the screensaver module and drives it, in a window or
+// without a display.
+#include <malloc.h>
+
+#include <cstdio>
+#include <string>
+
+#include "host/module_api.h"
+#include "host/options.h"
+
+namespace {
+
+constexpr char HOST_VERSION[] = "knucklebrawl 1.0";
+constexpr char FALLBACK_FOLDER[] = "knucklebrawl-frames";
+constexpr int FALLBACK_FRAMES = 120;
+
+// Software rendering allocates temporary buffers on every draw from client
+// arrays; by default glibc gives that memory back to the kernel and faults it
+// in again each time, which costs most of the frame rate. Keep it instead.
+void KeepFreedMemory()
+{
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_TOP_PAD, 64 << 20);
+}
+
+int ShowVersion(const std::string& modulePath)
+{
+    std::printf("%s\n", HOST_VERSION);
+    ModuleApi module;
+    if (!LoadModule(modulePath, &module))
+        return 1;
+    std::printf("module: %s (%s)\n", DescribeModule(module).c_str(), module.path.c_str());
+    UnloadModule(&module);
+    return 0;
+}
+
+int ShowSettings(const std::string& modulePath)
+{
+    ModuleApi module;
+    if (!LoadModule(modulePath, &module))
+        return 1;
+    module.DisplayDialog(nullptr, nullptr, 0);
+    UnloadModule(&module);
+    return 0;
+}
+
+int RunWindowOrFallBack(const HostOptions& options)
+{
+    const WindowResult result = RunWindow(options.window);
+    if (!result.noDisplay)
+        return result.status;
+    std::fprintf(stderr, "knucklebrawl: no display (%s); rendering %d frames into ./%s instead\n",
+                 result.reason.c_str(), FALLBACK_FRAMES, FALLBACK_FOLDER);
+    RenderOptions render = options.render;
+    render.folder = FALLBACK_FOLDER;
+    render.frames = FALLBACK_FRAMES;
+    const int status = RunRender(render);
+    if (status == 0)
+        std::fprintf(stderr, "knucklebrawl: wrote ./%s/frame-0000.png to frame-%04d.png and sheet.png\n",
+                     FALLBACK_FOLDER, FALLBACK_FRAMES - 1);
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    KeepFreedMemory();
+    HostOptions options;
+    std::string error;
+    if (!ParseHostOptions(argc, argv, &options, &error)) {
+        std::fprintf(stderr, "knucklebrawl: %s\nTry 'knucklebrawl --help'.\n", error.c_str());
+        return 2;
+    }
+    if (options.modulePath.empty())
+        options.window.modulePath = options.render.modulePath = options.modulePath = DefaultModulePath();
+    switch (options.mode) {
+    case HostMode::Help:
+        std::fputs(HOST_USAGE, stdout);
+        return 0;
+    case HostMode::Version:
+        return ShowVersion(options.modulePath);
+    case HostMode::Settings:
+        return ShowSettings(options.modulePath);
+    case HostMode::Render:
+        return RunRender(options.render);
+    case HostMode::PoseSheet:
+        return RunPoseSheet(options.poseSheet);
+    case HostMode::Simulate:
+        return RunSimulation(options.simulate);
+    case HostMode::Window:
+        break;
+    }
+    return RunWindowOrFallBack(options);
+}

@@ -1,0 +1,51 @@
+// The module as the host sees it: the shared library loaded with dlopen, its
+// thirteen exports and the host channel, and the calling order that drives a
+// run (identity, engine info, font, staged setup, frames, teardown).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/posix/host_channel.h"
+
+struct ModuleApi {
+    void* library = nullptr;  // the dlopen handle
+    std::string path;         // the file that was loaded
+
+    float (*GetModuleVersion)() = nullptr;
+    int32_t (*GetModuleName)(char* buffer) = nullptr;
+    int32_t (*GetModuleType)() = nullptr;
+    int32_t (*GetModuleFlags)() = nullptr;
+    int32_t (*GetRegistryPath)(char* buffer) = nullptr;
+    void (*SetEngineInfo)(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const void* instance, uint32_t,
+                          uint32_t, uint32_t) = nullptr;
+    void (*SetModuleFont)(const void* font) = nullptr;
+    bool (*SetupStuff)() = nullptr;
+    bool (*UpdateStuff)(double seconds) = nullptr;
+    void (*DrawStuff)() = nullptr;
+    void (*EndStuff)() = nullptr;
+    bool (*HandleInteractiveStuff)() = nullptr;
+    int32_t (*DisplayDialog)(void* parent, const void* instance, int32_t value) = nullptr;
+    KnucklebrawlHostChannel* (*GetHostChannel)() = nullptr;
+};
+
+// The library to load when none is named: the one beside this program, else
+// the one this build made, else whatever the dynamic loader finds by name.
+std::string DefaultModulePath();
+
+// Loads the library and resolves every export. On failure prints which file
+// or which exports are missing, leaves nothing loaded and returns false.
+bool LoadModule(const std::string& path, ModuleApi* module);
+void UnloadModule(ModuleApi* module);
+
+// "Name version", from the identity queries.
+std::string DescribeModule(const ModuleApi& module);
+
+// Everything before setup: identity queries, a fixed seed when given,
+// engine info and the font block.
+void PrepareModule(const ModuleApi& module, bool seedGiven, uint32_t seed);
+// Calls SetupStuff until it reports done, with the rendering context current.
+// False when the module asked to quit instead (it has reported why).
+bool SetupModule(const ModuleApi& module);
+// Whether the module has asked the host to end the run.
+bool ModuleRequestedQuit(const ModuleApi& module);

@@ -1,0 +1,25 @@
+// The host's command line: one mode and its options.
+#pragma once
+
+#include <string>
+
+#include "host/pose_sheet.h"
+#include "host/render_mode.h"
+#include "host/simulate.h"
+#include "host/window_mode.h"
+
+enum class HostMode { Window, Render, PoseSheet, Simulate, Settings, Help, Version };
+
+struct HostOptions {
+    HostMode mode = HostMode::Window;
+    std::string modulePath;  // empty: the default module
+    WindowOptions window;
+    RenderOptions render;
+    PoseSheetOptions poseSheet;
+    SimulateOptions simulate;
+};
+
+// Parses argv. False with a message naming the bad argument in *error.
+bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* error);
+
+extern const char HOST_USAGE[];
