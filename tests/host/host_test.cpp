@@ -1,0 +1,244 @@
+// The host program, run as a user runs it: headless renders, reproducible
+// seeds, the version, the fallback without a display, and bad arguments.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/png_file.h"
+#include "support/temp_folder.h"
+
+extern char** environ;
+
+namespace {
+
+struct Outcome {
+    int status = -1;  // the exit status, or -1 when the program did not exit normally
+    std::string out, err;
+};
+
+// Runs the host in folder with the given arguments. The environment is this
+// process's, with settings read from folder/config and without the
+// variables named in unset.
+Outcome RunHost(const std::string& folder, const std::vector<std::string>& arguments,
+                const std::vector<std::string>& unset = {})
+{
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable; ++variable) {
+        const std::string entry = *variable;
+        const std::string name = entry.substr(0, entry.find('='));
+        bool dropped = name == "XDG_CONFIG_HOME";
+        for (const std::string& removed : unset)
+            dropped = dropped || name == removed;
+        if (!dropped)
+            environment.push_back(entry);
+    }
+    environment.push_back("XDG_CONFIG_HOME=" + folder + "/config");
+    std::vector<char*> envp, argv;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string program = KB_KNUCKLEBRAWL_HOST_PATH;
+    std::vector<std::string> args = arguments;
+    argv.push_back(program.data());
+    for (std::string& argument : args)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    const std::string outPath = folder + "/stdout.txt", errPath = folder + "/stderr.txt";
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || chdir(folder.c_str()) != 0)
+            _exit(127);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        execve(program.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    Outcome outcome;
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
+        outcome.status = WEXITSTATUS(status);
+    outcome.out = ReadWholeFile(outPath);
+    outcome.err = ReadWholeFile(errPath);
+    return outcome;
+}
+
+// Settings with the background on, so every frame shows the plasma box
+// whatever the hands are doing.
+void WriteBackgroundSettings(const std::string& folder)
+{
+    WriteWholeFile(folder + "/config/Grommetworks/KBRWL", "\"DrawBG\"=dword:00000001\n");
+}
+
+PngImage LoadImage(const std::string& path)
+{
+    PngImage image;
+    EXPECT_TRUE(ReadPng(path, &image)) << path;
+    return image;
+}
+
+bool IsSingleColour(const PngImage& image)
+{
+    for (size_t i = 4; i < image.rgba.size(); ++i)
+        if (image.rgba[i] != image.rgba[i % 4])
+            return false;
+    return true;
+}
+
+// Whether the cell at (left, top) of the sheet is the frame shrunk by
+// `factor`, each cell pixel the rounded average of its factor × factor block.
+bool CellShowsFrame(const PngImage& sheet, int left, int top, const PngImage& frame, int factor)
+{
+    for (int y = 0; y < frame.height / factor; ++y)
+        for (int x = 0; x < frame.width / factor; ++x)
+            for (int channel = 0; channel < 3; ++channel) {
+                int sum = 0;
+                for (int sy = y * factor; sy < (y + 1) * factor; ++sy)
+                    for (int sx = x * factor; sx < (x + 1) * factor; ++sx)
+                        sum += frame.rgba[(size_t(sy) * size_t(frame.width) + size_t(sx)) * 4 + size_t(channel)];
+                const int expected = (sum + factor * factor / 2) / (factor * factor);
+                const int actual =
+                    sheet.rgba[(size_t(top + y) * size_t(sheet.width) + size_t(left + x)) * 4 + size_t(channel)];
+                if (std::abs(actual - expected) > 1)
+                    return false;
+            }
+    return true;
+}
+
+std::string FrameName(int frame)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%04d.png", frame);
+    return name;
+}
+
+TEST(Host, RenderWritesFramesAndAContactSheet)
+{
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    WriteBackgroundSettings(folder.path);
+    const Outcome outcome = RunHost(folder.path, {"--render", "frames", "--frames", "31", "--size", "64x48"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+
+    const std::string frames = folder.path + "/frames/";
+    std::vector<PngImage> images;
+    for (int frame = 0; frame < 31; ++frame) {
+        images.push_back(LoadImage(frames + FrameName(frame)));
+        EXPECT_EQ(images.back().width, 64);
+        EXPECT_EQ(images.back().height, 48);
+        EXPECT_FALSE(IsSingleColour(images.back())) << FrameName(frame);
+    }
+    EXPECT_FALSE(std::filesystem::exists(frames + FrameName(31)));
+
+    // Sixteen frames evenly from first to last (0, 2, 4 ... 30) in a 4 × 4
+    // grid, each a quarter of a frame on each side.
+    const PngImage sheet = LoadImage(frames + "sheet.png");
+    ASSERT_EQ(sheet.width, 64);
+    ASSERT_EQ(sheet.height, 48);
+    for (int cell = 0; cell < 16; ++cell)
+        EXPECT_TRUE(CellShowsFrame(sheet, (cell % 4) * 16, (cell / 4) * 12, images[size_t(cell) * 2], 4))
+            << "cell " << cell;
+}
+
+TEST(Host, SameSeedRendersIdenticalFrames)
+{
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::vector<std::string> common = {"--frames", "40", "--size", "96x72", "--fps", "10"};
+    for (const char* run : {"a", "b"}) {
+        std::vector<std::string> arguments = {"--render", run, "--seed", "1234"};
+        arguments.insert(arguments.end(), common.begin(), common.end());
+        const Outcome outcome = RunHost(folder.path, arguments);
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+    }
+    for (int frame = 0; frame < 40; frame += 13) {
+        const std::string a = ReadWholeFile(folder.path + "/a/" + FrameName(frame));
+        ASSERT_FALSE(a.empty());
+        EXPECT_EQ(a, ReadWholeFile(folder.path + "/b/" + FrameName(frame))) << FrameName(frame);
+    }
+    EXPECT_EQ(ReadWholeFile(folder.path + "/a/sheet.png"), ReadWholeFile(folder.path + "/b/sheet.png"));
+}
+
+TEST(Host, VersionNamesHostAndModule)
+{
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const Outcome outcome = RunHost(folder.path, {"--version", "--module", KB_KNUCKLEBRAWL_PATH});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out.rfind("knucklebrawl 1.0\n", 0), 0u) << outcome.out;
+    EXPECT_NE(outcome.out.find("Knucklebrawl 3D Screensaver 1.0"), std::string::npos) << outcome.out;
+}
+
+TEST(Host, WithoutADisplayFallsBackToHeadlessFrames)
+{
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const Outcome outcome = RunHost(folder.path, {"--size", "32x24", "--seed", "3"}, {"DISPLAY", "WAYLAND_DISPLAY"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(outcome.err.find("knucklebrawl-frames"), std::string::npos) << outcome.err;
+    const std::string frames = folder.path + "/knucklebrawl-frames/";
+    EXPECT_EQ(LoadImage(frames + FrameName(0)).width, 32);
+    EXPECT_EQ(LoadImage(frames + FrameName(119)).height, 24);
+    EXPECT_FALSE(std::filesystem::exists(frames + FrameName(120)));
+    EXPECT_EQ(LoadImage(frames + "sheet.png").width, 4 * 8);
+}
+
+TEST(Host, ModuleThatCannotBeUsedIsRefused)
+{
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const Outcome missing = RunHost(folder.path, {"--version", "--module", folder.path + "/none.so"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find(folder.path + "/none.so"), std::string::npos) << missing.err;
+    // A real library without the exports: the compression library every PNG writer loads.
+    const Outcome foreign = RunHost(folder.path, {"--render", "out", "--frames", "1", "--module", "libz.so.1"});
+    EXPECT_EQ(foreign.status, 1);
+    EXPECT_NE(foreign.err.find("missing exports: GetModuleVersion"), std::string::npos) << foreign.err;
+    EXPECT_FALSE(std::filesystem::exists(folder.path + "/out/" + FrameName(0)));
+}
+
+struct BadArguments {
+    std::vector<std::string> arguments;
+    std::string named;  // what the message must mention
+};
+
+TEST(Host, BadArgumentsExitWithStatusTwoAndSayWhich)
+{
+    const BadArguments cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"stray"}, "stray"},
+        {{"--render", "out"}, "--frames"},
+        {{"--render", "out", "--frames", "0"}, "--frames"},
+        {{"--render", "out", "--frames", "ten"}, "ten"},
+        {{"--render", "out", "--frames", "2", "--size", "64"}, "--size"},
+        {{"--render", "out", "--frames", "2", "--size", "0x48"}, "0x48"},
+        {{"--render", "out", "--frames", "2", "--fps", "-5"}, "--fps"},
+        {{"--render", "out", "--frames", "2", "--fullscreen"}, "--fullscreen"},
+        {{"--render", "out", "--frames", "2", "--simulate", "10"}, "--simulate"},
+        {{"--seed", "-1"}, "--seed"},
+        {{"--seed", "4294967296"}, "4294967296"},
+        {{"--max-fps", "fast"}, "--max-fps"},
+        {{"--seed"}, "--seed"},
+        {{"--pose-sheet", "p.png", "--frames", "2,,5"}, "2,,5"},
+        {{"--fullscreen=yes"}, "--fullscreen"},
+    };
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    for (const BadArguments& bad : cases) {
+        const Outcome outcome = RunHost(folder.path, bad.arguments);
+        EXPECT_EQ(outcome.status, 2) << bad.arguments[0] << " ... " << outcome.err;
+        EXPECT_NE(outcome.err.find(bad.named), std::string::npos) << outcome.err;
+        EXPECT_FALSE(std::filesystem::exists(folder.path + "/out")) << bad.arguments[0];
+    }
+}
+
+}  // namespace
