@@ -173,16 +173,23 @@ void ModelInstance::ComposeJointMatrices()
 
 // ---- Skinning in place ----
 
+// The matrix that poses a vertex; null for a vertex bound to no joint or to
+// one past the table, which neither pass moves.
+const Matrix4* ModelInstanceJointMatrix(const ModelInstance& instance, int8_t jointIndex)
+{
+    return jointIndex >= 0 && jointIndex < instance.jointCount ? &instance.poses[jointIndex].absoluteMatrix : nullptr;
+}
+
 void ModelInstance::UnskinVertices()
 {
     for (uint16_t g = 0; g < groupCount; ++g) {
         MeshGroup& group = groups[g];
         for (uint16_t i = 0; i < group.vertexCount; ++i) {
             MeshVertex& vertex = group.vertices[i];
-            if (vertex.jointIndex < 0) continue;
-            const Matrix4& m = poses[vertex.jointIndex].absoluteMatrix;
-            vertex.position = InverseRotateVector(m, InverseTranslateVector(m, vertex.position));
-            vertex.normal = InverseRotateVector(m, vertex.normal);
+            const Matrix4* m = ModelInstanceJointMatrix(*this, vertex.jointIndex);
+            if (!m) continue;
+            vertex.position = InverseRotateVector(*m, InverseTranslateVector(*m, vertex.position));
+            vertex.normal = InverseRotateVector(*m, vertex.normal);
         }
     }
 }
@@ -193,10 +200,10 @@ void ModelInstance::SkinVertices()
         MeshGroup& group = groups[g];
         for (uint16_t i = 0; i < group.vertexCount; ++i) {
             MeshVertex& vertex = group.vertices[i];
-            if (vertex.jointIndex < 0) continue;
-            const Matrix4& m = poses[vertex.jointIndex].absoluteMatrix;
-            vertex.position = TranslateVector(m, RotateVector(m, vertex.position));
-            vertex.normal = RotateVector(m, vertex.normal);
+            const Matrix4* m = ModelInstanceJointMatrix(*this, vertex.jointIndex);
+            if (!m) continue;
+            vertex.position = TranslateVector(*m, RotateVector(*m, vertex.position));
+            vertex.normal = RotateVector(*m, vertex.normal);
         }
     }
 }

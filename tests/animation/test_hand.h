@@ -1,0 +1,139 @@
+// A small hand-built skeleton and instance for the animation tests: four
+// joints in a chain with keys before, between and after any range, one joint
+// without keys, an antipodal rotation pair, and two groups of vertices whose
+// joints come in runs, alternate, and include a vertex bound to no joint.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "math/matrix4.h"
+#include "model/model_instance.h"
+#include "model/skeleton.h"
+
+struct TestJointSpec {
+    int32_t parent;
+    Vector3 bindRotationDegrees;
+    Vector3 bindTranslation;
+    std::vector<float> rotationTimes;
+    std::vector<Vector3> rotationDegrees;
+    std::vector<float> translationTimes;
+    std::vector<Vector3> translations;
+};
+
+inline std::vector<TestJointSpec> TestJointSpecs()
+{
+    return {
+        {-1, {0, 0, 30}, {0.1f, 0, 0},
+         {0, 100, 200, 400}, {{0, 0, 0}, {20, 10, 0}, {40, -15, 5}, {10, 0, 60}},
+         {50, 300}, {{0, 0, 0}, {0.05f, 0.1f, -0.02f}}},
+        {0, {10, 0, 0}, {0, 0.5f, 0.2f}, {150, 250}, {{0, 0, 0}, {0, 45, 0}}, {}, {}},
+        {1, {0, 0, 0}, {0, 0.3f, 0}, {}, {}, {}, {}},
+        // 0° to 350° about z: the slerp must take the short way round.
+        {0, {0, -20, 0}, {-0.2f, 0.1f, 0}, {0, 500}, {{0, 0, 0}, {0, 0, 350}},
+         {0, 500}, {{0, 0, 0}, {0, 0, 0.1f}}},
+    };
+}
+
+// Owns every array the Skeleton and the ModelInstance point into. Neither
+// record's Release is used: the vectors free everything.
+struct TestHand {
+    std::vector<Joint> joints;
+    std::vector<std::vector<Keyframe>> rotationKeys, translationKeys;
+    std::vector<std::vector<Quaternion>> keyQuaternions;
+    Skeleton skeleton;
+    std::vector<JointPose> poses;
+    std::vector<std::vector<MeshVertex>> vertices;
+    std::vector<MeshGroup> groups;
+    ModelInstance instance;
+
+    TestHand(const TestHand&) = delete;
+    TestHand& operator=(const TestHand&) = delete;
+
+    explicit TestHand(const std::vector<TestJointSpec>& specs = TestJointSpecs(),
+                      const std::vector<int> groupSizes = {37, 10})
+    {
+        const size_t count = specs.size();
+        joints.resize(count);
+        rotationKeys.resize(count);
+        translationKeys.resize(count);
+        keyQuaternions.resize(count);
+        for (size_t i = 0; i < count; ++i) {
+            const TestJointSpec& spec = specs[i];
+            Joint& joint = joints[i];
+            joint.parent = spec.parent;
+            joint.bindRotation = spec.bindRotationDegrees;
+            joint.bindTranslation = spec.bindTranslation;
+            joint.bindQuaternion = QuaternionFromEulerDegrees(spec.bindRotationDegrees.x,
+                                                              spec.bindRotationDegrees.y,
+                                                              spec.bindRotationDegrees.z);
+            joint.bindLocal = MatrixFromQuaternion(joint.bindQuaternion);
+            joint.bindLocal.SetTranslation(spec.bindTranslation);
+            for (size_t k = 0; k < spec.rotationTimes.size(); ++k) {
+                const Vector3& d = spec.rotationDegrees[k];
+                rotationKeys[i].push_back({spec.rotationTimes[k], d});
+                keyQuaternions[i].push_back(QuaternionFromEulerDegrees(d.x, d.y, d.z));
+            }
+            for (size_t k = 0; k < spec.translationTimes.size(); ++k)
+                translationKeys[i].push_back({spec.translationTimes[k], spec.translations[k]});
+            joint.rotationKeyCount = int32_t(rotationKeys[i].size());
+            joint.rotationKeys = rotationKeys[i].empty() ? nullptr : rotationKeys[i].data();
+            joint.keyQuaternions = keyQuaternions[i].empty() ? nullptr : keyQuaternions[i].data();
+            joint.translationKeyCount = int32_t(translationKeys[i].size());
+            joint.translationKeys = translationKeys[i].empty() ? nullptr : translationKeys[i].data();
+        }
+        skeleton.jointCount = int32_t(count);
+        skeleton.joints = joints.data();
+        skeleton.framesPerSecond = 24.0f;
+        skeleton.totalFrames = 12;
+        skeleton.totalTimeMs = 500.0f;
+
+        poses.resize(count);
+        for (size_t i = 0; i < count; ++i) poses[i].parent = joints[i].parent;
+
+        // Joint indices: runs of one joint, single alternations and a free vertex.
+        const int8_t pattern[] = {0, 0, 0, 1, 1, 2, -1, 3, 3, 3, 3, 0, 1, 0, 1, 2, 2};
+        uint32_t seed = 12345;
+        auto next = [&seed]() {
+            seed = seed * 1103515245u + 12345u;
+            return float((seed >> 8) & 0xFFFF) / 65535.0f - 0.5f;
+        };
+        size_t n = 0;
+        vertices.resize(groupSizes.size());
+        for (size_t g = 0; g < groupSizes.size(); ++g) {
+            vertices[g].resize(size_t(groupSizes[g]));
+            for (MeshVertex& v : vertices[g]) {
+                v = MeshVertex{};
+                v.jointIndex = pattern[n++ % sizeof pattern];
+                v.position = Vector3(next(), next(), next());
+                v.normal = Vector3(next(), next(), next());
+                v.u = next();
+                v.v = next();
+            }
+        }
+        groups.resize(groupSizes.size());
+        for (size_t g = 0; g < groupSizes.size(); ++g) {
+            groups[g].materialIndex = -1;
+            groups[g].vertexCount = uint16_t(vertices[g].size());
+            groups[g].vertices = vertices[g].data();
+        }
+
+        instance.skeleton = &skeleton;
+        instance.jointCount = uint16_t(count);
+        instance.poses = poses.data();
+        instance.groupCount = uint16_t(groups.size());
+        instance.groups = groups.data();
+    }
+
+    // The vertex bytes of every group, in order.
+    std::vector<uint8_t> VertexBytes() const
+    {
+        std::vector<uint8_t> bytes;
+        for (const MeshGroup& group : groups) {
+            const uint8_t* data = reinterpret_cast<const uint8_t*>(group.vertices);
+            bytes.insert(bytes.end(), data, data + group.vertexCount * sizeof(MeshVertex));
+        }
+        return bytes;
+    }
+};
