@@ -1,0 +1,159 @@
+#include "hand_animation.h"
+
+// Flexion turns a fingertip toward the palm (+z toward -y), a positive angle
+// about x; spread is about y (+ toward the thumb). For the thumb's base joint
+// a negative angle about y swings it across the palm and z rolls it.
+
+namespace {
+
+struct FingerCurl {
+    double knuckle = 0.0;  // MCP, the finger's joint 1
+    double middle = 0.0;   // PIP
+    double tip = 0.0;      // DIP
+    double spread = 0.0;
+};
+
+struct ThumbPose {
+    double swing = 0.0;  // about y at the base
+    double roll = 0.0;   // about z at the base
+    double lift = 0.0;   // about x at the base
+    double knuckle = 0.0;
+    double tip = 0.0;
+};
+
+struct Gesture {
+    FingerCurl fingers[4];  // index, middle, ring, little
+    ThumbPose thumb;
+    double palmCup = 0.0;   // flexion of the metacarpals
+};
+
+constexpr FingerCurl FIST_FINGER{90.0, 100.0, 70.0, 0.0};
+constexpr ThumbPose FIST_THUMB{-40.0, 30.0, 0.0, 40.0, 35.0};
+
+Gesture Relaxed()
+{
+    return {{{15.0, 20.0, 10.0, 2.0}, {18.0, 22.0, 12.0, 0.0}, {20.0, 25.0, 12.0, -2.0}, {22.0, 28.0, 15.0, -4.0}},
+            {-10.0, 0.0, 0.0, 10.0, 10.0},
+            3.0};
+}
+
+Gesture Pointing(double wag)
+{
+    return {{{wag, 0.0, 0.0, 0.0}, {90.0, 100.0, 65.0, 0.0}, {90.0, 100.0, 65.0, 0.0}, {90.0, 100.0, 65.0, 0.0}},
+            {-35.0, 20.0, 0.0, 35.0, 30.0},
+            6.0};
+}
+
+Gesture Fist()
+{
+    return {{FIST_FINGER, FIST_FINGER, FIST_FINGER, FIST_FINGER}, FIST_THUMB, 8.0};
+}
+
+// Rock squeezes the fist a little tighter than the shake's.
+Gesture Rock()
+{
+    const FingerCurl tight{95.0, 105.0, 75.0, 0.0};
+    return {{tight, tight, tight, tight}, {-44.0, 34.0, 0.0, 45.0, 40.0}, 10.0};
+}
+
+Gesture Scissors()
+{
+    return {{{0.0, 0.0, 0.0, 10.0}, {0.0, 0.0, 0.0, -10.0}, FIST_FINGER, FIST_FINGER},
+            {-45.0, 30.0, 0.0, 40.0, 40.0},
+            6.0};
+}
+
+Gesture Paper()
+{
+    return {{{0.0, 0.0, 0.0, 8.0}, {0.0, 0.0, 0.0, 0.0}, {0.0, 0.0, 0.0, -6.0}, {0.0, 0.0, 0.0, -12.0}},
+            {25.0, 0.0, 0.0, 0.0, 0.0},
+            0.0};
+}
+
+double Mix(double a, double b, double t)
+{
+    return a + (b - a) * t;
+}
+
+Gesture Blend(const Gesture& a, const Gesture& b, double t)
+{
+    Gesture g;
+    for (int f = 0; f < 4; ++f) {
+        g.fingers[f].knuckle = Mix(a.fingers[f].knuckle, b.fingers[f].knuckle, t);
+        g.fingers[f].middle = Mix(a.fingers[f].middle, b.fingers[f].middle, t);
+        g.fingers[f].tip = Mix(a.fingers[f].tip, b.fingers[f].tip, t);
+        g.fingers[f].spread = Mix(a.fingers[f].spread, b.fingers[f].spread, t);
+    }
+    g.thumb.swing = Mix(a.thumb.swing, b.thumb.swing, t);
+    g.thumb.roll = Mix(a.thumb.roll, b.thumb.roll, t);
+    g.thumb.lift = Mix(a.thumb.lift, b.thumb.lift, t);
+    g.thumb.knuckle = Mix(a.thumb.knuckle, b.thumb.knuckle, t);
+    g.thumb.tip = Mix(a.thumb.tip, b.thumb.tip, t);
+    g.palmCup = Mix(a.palmCup, b.palmCup, t);
+    return g;
+}
+
+// Slow in, slow out over 0..1.
+double Ease(double t)
+{
+    if (t <= 0.0)
+        return 0.0;
+    if (t >= 1.0)
+        return 1.0;
+    return t * t * (3.0 - 2.0 * t);
+}
+
+HandPose ToPose(const Gesture& g, double wristLift, double wristPitch)
+{
+    HandPose pose;
+    const int firstJoints[4] = {INDEX0, MIDDLE0, RING0, LITTLE0};
+    for (int f = 0; f < 4; ++f) {
+        const int j = firstJoints[f];
+        pose.rotation[j] = {g.palmCup * (0.5 + 0.25 * f), 0.0, 0.0};
+        pose.rotation[j + 1] = {g.fingers[f].knuckle, g.fingers[f].spread, 0.0};
+        pose.rotation[j + 2] = {g.fingers[f].middle, 0.0, 0.0};
+        pose.rotation[j + 3] = {g.fingers[f].tip, 0.0, 0.0};
+    }
+    pose.rotation[THUMB0] = {g.thumb.lift, g.thumb.swing, g.thumb.roll};
+    pose.rotation[THUMB1] = {g.thumb.knuckle, 0.0, 0.0};
+    pose.rotation[THUMB2] = {g.thumb.tip, 0.0, 0.0};
+    pose.rotation[WRIST] = {wristPitch, 0.0, 0.0};
+    pose.translation[WRIST] = {0.0, wristLift, 0.0};
+    // The forearm keeps its direction while the wrist pitches.
+    pose.rotation[ARM] = {-wristPitch, 0.0, 0.0};
+    return pose;
+}
+
+// A reveal starts from the shake's last pose and settles into the throw
+// within its first five frames, then holds it.
+HandPose Reveal(int frame, int first, const Gesture& thrown)
+{
+    const double t = Ease((frame - first) / 5.0);
+    return ToPose(Blend(Fist(), thrown, t), 0.0, 0.0);
+}
+
+}  // namespace
+
+HandPose PoseAtFrame(int frame)
+{
+    if (frame >= 2 && frame <= 10) {
+        // One full wag cycle over the eight steps, so frame 10 equals frame 2.
+        const double phase = 2.0 * PI * (frame - 2) / 8.0;
+        const double wag = frame == 10 ? 0.0 : 8.0 * ExactSin(phase);
+        const double bob = frame == 10 ? 0.0 : 1.5 * ExactSin(phase);
+        return ToPose(Pointing(wag), bob, -wag * 0.25);
+    }
+    if (frame >= 11 && frame <= 19) {
+        // Two pumps: up at frames 13 and 17, down at 11, 15 and 19.
+        const double phase = PI * (frame - 11) / 2.0;
+        const double height = frame == 19 ? 0.0 : 0.5 * (1.0 - ExactCos(phase));
+        return ToPose(Fist(), 12.0 * height, -15.0 * height);
+    }
+    if (frame >= 20 && frame <= 30)
+        return Reveal(frame, 20, Scissors());
+    if (frame >= 31 && frame <= 41)
+        return Reveal(frame, 31, Paper());
+    if (frame >= 42 && frame <= 52)
+        return Reveal(frame, 42, Rock());
+    return ToPose(Relaxed(), 0.0, 0.0);
+}
