@@ -23,5 +23,6 @@ resource kb_bitmap_107, "bitmap-107.bmp"
 resource kb_bitmap_108, "bitmap-108.bmp"
 resource kb_bitmap_109, "bitmap-109.bmp"
 resource kb_bitmap_110, "bitmap-110.bmp"
+resource kb_dialog_2003, "dialog-2003-configured.dlg"
 
 .section .note.GNU-stack, "", @progbits

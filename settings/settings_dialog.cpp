@@ -1,8 +1,121 @@
 #include "settings/settings_dialog.h"
 
-#include <cstdio>
+#include <algorithm>
 
-void RunSettingsDialog(void*, const void*)
+#include "settings/settings.h"
+
+bool ApplyScrollCode(int32_t& setting, int32_t minimum, int32_t maximum, WPARAM wParam, HWND bar)
 {
-    std::fprintf(stderr, "The settings dialog is not available yet.\n");
+    // Wide enough that a stored value at either end of the 32-bit range cannot overflow.
+    int64_t value = setting;
+    switch (LOWORD(wParam)) {
+    case SB_LINELEFT:
+        value -= 1;
+        break;
+    case SB_LINERIGHT:
+        value += 1;
+        break;
+    case SB_PAGELEFT:
+        value -= 10;
+        break;
+    case SB_PAGERIGHT:
+        value += 10;
+        break;
+    case SB_THUMBPOSITION:
+        value = HIWORD(wParam);
+        break;
+    case SB_LEFT:
+        value = minimum;
+        break;
+    case SB_RIGHT:
+        value = maximum;
+        break;
+    default:
+        // SB_THUMBTRACK: the value follows only when the thumb is released.
+        return true;
+    }
+    setting = int32_t(std::clamp<int64_t>(value, minimum, maximum));
+    SetScrollPos(bar, SB_CTL, setting, TRUE);
+    return false;
+}
+
+namespace {
+
+void ShowScrollSetting(HWND dialog, int barId, int32_t minimum, int32_t maximum, int32_t value)
+{
+    HWND bar = GetDlgItem(dialog, barId);
+    SetScrollRange(bar, SB_CTL, minimum, maximum, FALSE);
+    SetScrollPos(bar, SB_CTL, value, TRUE);
+}
+
+void OpenTarget(const char* target)
+{
+    ShellExecuteA(nullptr, "open", target, nullptr, nullptr, SW_HIDE);
+}
+
+INT_PTR OnCommand(HWND dialog, int id)
+{
+    switch (id) {
+    case IDOK:
+        SaveSettings();
+        EndDialog(dialog, 1);
+        break;
+    case IDCANCEL:
+        // The edits stay in memory until the next load; only the store is spared.
+        EndDialog(dialog, 1);
+        break;
+    case HELP_BUTTON:
+        OpenTarget(HELP_DOCUMENT);
+        break;
+    case ABOUT_PICTURE:
+    case ADDRESS_BUTTON:
+        OpenTarget(PRODUCT_ADDRESS);
+        break;
+    case BACKGROUND_CHECK:
+        // An automatic check box moves its own mark.
+        Settings.DrawBG = !Settings.DrawBG;
+        break;
+    case SKINTONE_CHECK:
+        Settings.Skintone = !Settings.Skintone;
+        break;
+    default:
+        break;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        // Always the stored values, whatever an earlier cancelled dialog left in memory.
+        LoadSettings();
+        ShowScrollSetting(dialog, HANDS_BAR, MIN_HANDS, MAX_HANDS, Settings.MaxHands);
+        ShowScrollSetting(dialog, SIZE_BAR, MIN_HAND_SIZE, MAX_HAND_SIZE, Settings.HandSize);
+        CheckDlgButton(dialog, BACKGROUND_CHECK, Settings.DrawBG ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(dialog, SKINTONE_CHECK, Settings.Skintone ? BST_CHECKED : BST_UNCHECKED);
+        return TRUE;
+    case WM_HSCROLL: {
+        HWND bar = reinterpret_cast<HWND>(lParam);
+        switch (GetDlgCtrlID(bar)) {
+        case HANDS_BAR:
+            return ApplyScrollCode(Settings.MaxHands, MIN_HANDS, MAX_HANDS, wParam, bar) ? TRUE : FALSE;
+        case SIZE_BAR:
+            return ApplyScrollCode(Settings.HandSize, MIN_HAND_SIZE, MAX_HAND_SIZE, wParam, bar) ? TRUE : FALSE;
+        default:
+            return FALSE;
+        }
+    }
+    case WM_COMMAND:
+        return OnCommand(dialog, LOWORD(wParam));
+    default:
+        return FALSE;
+    }
+}
+
+void RunSettingsDialog(void* parent, const void* instance)
+{
+    RunDialog(instance, SETTINGS_DIALOG_TEMPLATE, static_cast<HWND>(parent), SettingsDialogProc, 0);
 }

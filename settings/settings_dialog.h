@@ -1,5 +1,40 @@
 // The settings dialog: edits the four settings in place and saves them on OK.
 #pragma once
 
-// Runs dialog template 2003 of the given module modally over parent.
+#include <cstdint>
+
+#include "platform/dialog.h"
+
+inline constexpr uint16_t SETTINGS_DIALOG_TEMPLATE = 2003;
+
+// The template's controls that the procedure talks to.
+inline constexpr int HELP_BUTTON = 1001;
+inline constexpr int ABOUT_PICTURE = 1002;
+inline constexpr int BACKGROUND_CHECK = 1003;
+inline constexpr int SKINTONE_CHECK = 1004;
+inline constexpr int HANDS_BAR = 1005;
+inline constexpr int ADDRESS_BUTTON = 1006;
+inline constexpr int SIZE_BAR = 1007;
+
+// The ranges the scroll bars offer, and with that the settings' ranges.
+inline constexpr int32_t MIN_HANDS = 10;
+inline constexpr int32_t MAX_HANDS = 100;
+inline constexpr int32_t MIN_HAND_SIZE = 50;
+inline constexpr int32_t MAX_HAND_SIZE = 400;
+
+// The shell's two targets: the help document at its fixed path, and the
+// product web page, an address the build supplies.
+inline constexpr char HELP_DOCUMENT[] = "c:\\program files\\grommetworks\\kbrwl\\readme.htm";
+inline constexpr char PRODUCT_ADDRESS[] = KB_PRODUCT_URL;
+
+// Applies a WM_HSCROLL notification (wParam) to setting and to the thumb of
+// bar: line steps of 1, page steps of 10, thumb released, either end; the
+// result is clamped to minimum..maximum. Thumb tracking, end of scrolling
+// and unknown codes change nothing. Returns whether the code was ignored.
+bool ApplyScrollCode(int32_t& setting, int32_t minimum, int32_t maximum, WPARAM wParam, HWND bar);
+
+// The dialog procedure of template SETTINGS_DIALOG_TEMPLATE.
+INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Runs the settings dialog of the given module modally over parent.
 void RunSettingsDialog(void* parent, const void* instance);

@@ -14,6 +14,7 @@ KB_RESOURCE(kb_bitmap_107)
 KB_RESOURCE(kb_bitmap_108)
 KB_RESOURCE(kb_bitmap_109)
 KB_RESOURCE(kb_bitmap_110)
+KB_RESOURCE(kb_dialog_2003)
 #undef KB_RESOURCE
 
 namespace {
@@ -37,6 +38,7 @@ const ResourceEntry RESOURCE_TABLE[] = {
     {BITMAP_TYPE, 108, kb_bitmap_108, kb_bitmap_108_end},
     {BITMAP_TYPE, 109, kb_bitmap_109, kb_bitmap_109_end},
     {BITMAP_TYPE, 110, kb_bitmap_110, kb_bitmap_110_end},
+    {"DIALOG", 2003, kb_dialog_2003, kb_dialog_2003_end},
 };
 
 uint32_t ReadLittle32(const uint8_t* p)

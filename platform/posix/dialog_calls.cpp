@@ -1,0 +1,78 @@
+// The dialog calls under their system names, passed on to the active
+// runtime, and the shell's stand-in.
+#include <strings.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/posix/dialog_runtime.h"
+
+const DialogRuntime* ActiveDialogRuntime = &GTK_DIALOG_RUNTIME;
+
+INT_PTR RunDialog(const void* instance, uint16_t templateId, HWND parent, DLGPROC procedure, LPARAM initParam)
+{
+    return ActiveDialogRuntime->runDialog(instance, templateId, parent, procedure, initParam);
+}
+
+HWND GetDlgItem(HWND dialog, int id)
+{
+    return ActiveDialogRuntime->getDlgItem(dialog, id);
+}
+
+int GetDlgCtrlID(HWND control)
+{
+    return ActiveDialogRuntime->getDlgCtrlID(control);
+}
+
+BOOL SetScrollRange(HWND window, int bar, int minimum, int maximum, BOOL redraw)
+{
+    return ActiveDialogRuntime->setScrollRange(window, bar, minimum, maximum, redraw);
+}
+
+int SetScrollPos(HWND window, int bar, int position, BOOL redraw)
+{
+    return ActiveDialogRuntime->setScrollPos(window, bar, position, redraw);
+}
+
+BOOL CheckDlgButton(HWND dialog, int id, UINT check)
+{
+    return ActiveDialogRuntime->checkDlgButton(dialog, id, check);
+}
+
+BOOL EndDialog(HWND dialog, INT_PTR result)
+{
+    return ActiveDialogRuntime->endDialog(dialog, result);
+}
+
+void ShellExecuteA(HWND owner, const char* verb, const char* file, const char* parameters, const char* directory,
+                   int show)
+{
+    ActiveDialogRuntime->shellExecute(owner, verb, file, parameters, directory, show);
+}
+
+namespace {
+
+// Where the product installs its documents on the system it was made for.
+constexpr char WINDOWS_PRODUCT_FOLDER[] = "c:\\program files\\grommetworks\\kbrwl\\";
+
+bool IsReadable(const std::string& path)
+{
+    return access(path.c_str(), R_OK) == 0;
+}
+
+}  // namespace
+
+const char* ResolveShellTarget(const char* target)
+{
+    constexpr size_t PREFIX = sizeof WINDOWS_PRODUCT_FOLDER - 1;
+    if (strncasecmp(target, WINDOWS_PRODUCT_FOLDER, PREFIX) != 0)
+        return target;
+    const std::string name = target + PREFIX;
+    // One resolved path at a time is enough: the dialog opens one document per click.
+    static std::string resolved;
+    resolved = std::string(KB_INSTALLED_DOC_DIR) + "/" + name;
+    if (!IsReadable(resolved))
+        resolved = std::string(KB_SOURCE_DOC_DIR) + "/" + name;
+    return resolved.c_str();
+}

@@ -1,0 +1,480 @@
+// Shows dialog templates with GTK 3 and runs their procedures. The controls
+// sit at the template's positions, and the user's actions reach the
+// procedure as the messages a dialog procedure expects: WM_INITDIALOG,
+// WM_HSCROLL with a scroll code, WM_COMMAND with a control id.
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/posix/dialog_runtime.h"
+#include "platform/posix/dialog_template.h"
+
+namespace {
+
+// A dialog unit is a quarter of the template font's average character width
+// across and an eighth of its height down; 8-point MS Sans Serif at 96 dots
+// per inch has 6 × 13 pixel characters.
+constexpr int BASE_UNIT_X = 6;
+constexpr int BASE_UNIT_Y = 13;
+
+int PixelsAcross(int units)
+{
+    return units * BASE_UNIT_X / 4;
+}
+
+int PixelsDown(int units)
+{
+    return units * BASE_UNIT_Y / 8;
+}
+
+struct DialogBox;
+
+// The dialog itself (id 0) or one of its controls; its address is its HWND.
+struct DialogItem {
+    DialogBox* box = nullptr;
+    int id = 0;
+    GtkWidget* widget = nullptr;
+    gulong clickedHandler = 0;  // blocked while the runtime sets a check mark
+    bool pressed = false;       // a mouse button is down on this scroll bar
+    bool tracking = false;      // its thumb is being dragged
+    int trackPosition = 0;
+};
+
+struct DialogBox {
+    DLGPROC procedure = nullptr;
+    GtkWidget* window = nullptr;
+    GMainLoop* loop = nullptr;
+    std::vector<std::unique_ptr<DialogItem>> items;  // the dialog, then the controls in tab order
+    INT_PTR result = 0;
+    bool ended = false;
+};
+
+HWND HandleOf(DialogItem* item)
+{
+    return reinterpret_cast<HWND>(item);
+}
+
+DialogItem* ItemOf(HWND handle)
+{
+    return reinterpret_cast<DialogItem*>(handle);
+}
+
+DialogItem* FindItem(DialogBox* box, int id)
+{
+    for (size_t i = 1; i < box->items.size(); ++i)
+        if (box->items[i]->id == id)
+            return box->items[i].get();
+    return nullptr;
+}
+
+INT_PTR Send(DialogBox* box, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return box->procedure(HandleOf(box->items[0].get()), message, wParam, lParam);
+}
+
+void SendCommand(DialogBox* box, int id, WORD code)
+{
+    DialogItem* control = FindItem(box, id);
+    Send(box, WM_COMMAND, MAKEWPARAM(WORD(id), code), reinterpret_cast<LPARAM>(control));
+}
+
+void SendScroll(DialogItem* bar, int code, int position)
+{
+    Send(bar->box, WM_HSCROLL, MAKEWPARAM(WORD(code), WORD(position)), reinterpret_cast<LPARAM>(HandleOf(bar)));
+}
+
+// ---- What the user does ----------------------------------------------------
+
+void OnClicked(GtkButton*, gpointer data)
+{
+    auto* item = static_cast<DialogItem*>(data);
+    SendCommand(item->box, item->id, BN_CLICKED);
+}
+
+gboolean OnPictureClicked(GtkWidget*, GdkEventButton* event, gpointer data)
+{
+    auto* item = static_cast<DialogItem*>(data);
+    if (event->type == GDK_BUTTON_PRESS && event->button == GDK_BUTTON_PRIMARY)
+        SendCommand(item->box, item->id, STN_CLICKED);
+    return TRUE;
+}
+
+int ThumbPosition(DialogItem* bar, double value)
+{
+    GtkAdjustment* adjustment = gtk_range_get_adjustment(GTK_RANGE(bar->widget));
+    const double last = gtk_adjustment_get_upper(adjustment) - gtk_adjustment_get_page_size(adjustment);
+    return int(std::lround(std::clamp(value, gtk_adjustment_get_lower(adjustment), last)));
+}
+
+// Every user action on a scroll bar arrives here with the kind of step it
+// means; the procedure decides the new position and sets it.
+gboolean OnScrollChange(GtkRange*, GtkScrollType scroll, gdouble value, gpointer data)
+{
+    auto* bar = static_cast<DialogItem*>(data);
+    int code = 0;
+    switch (scroll) {
+    case GTK_SCROLL_STEP_BACKWARD:
+    case GTK_SCROLL_STEP_LEFT:
+    case GTK_SCROLL_STEP_UP:
+        code = SB_LINELEFT;
+        break;
+    case GTK_SCROLL_STEP_FORWARD:
+    case GTK_SCROLL_STEP_RIGHT:
+    case GTK_SCROLL_STEP_DOWN:
+        code = SB_LINERIGHT;
+        break;
+    case GTK_SCROLL_PAGE_BACKWARD:
+    case GTK_SCROLL_PAGE_LEFT:
+    case GTK_SCROLL_PAGE_UP:
+        code = SB_PAGELEFT;
+        break;
+    case GTK_SCROLL_PAGE_FORWARD:
+    case GTK_SCROLL_PAGE_RIGHT:
+    case GTK_SCROLL_PAGE_DOWN:
+        code = SB_PAGERIGHT;
+        break;
+    case GTK_SCROLL_START:
+        code = SB_LEFT;
+        break;
+    case GTK_SCROLL_END:
+        code = SB_RIGHT;
+        break;
+    case GTK_SCROLL_JUMP:
+        // Without a button down this is the mouse wheel, which a scroll bar
+        // control does not follow.
+        if (!bar->pressed)
+            return TRUE;
+        bar->tracking = true;
+        bar->trackPosition = ThumbPosition(bar, value);
+        SendScroll(bar, SB_THUMBTRACK, bar->trackPosition);
+        // The thumb follows the pointer while it is dragged; the procedure
+        // hears the position when it is released.
+        return FALSE;
+    default:
+        return TRUE;
+    }
+    SendScroll(bar, code, 0);
+    return TRUE;
+}
+
+gboolean OnScrollPress(GtkWidget*, GdkEventButton*, gpointer data)
+{
+    static_cast<DialogItem*>(data)->pressed = true;
+    return FALSE;
+}
+
+gboolean OnScrollRelease(GtkWidget*, GdkEventButton*, gpointer data)
+{
+    auto* bar = static_cast<DialogItem*>(data);
+    bar->pressed = false;
+    if (bar->tracking) {
+        bar->tracking = false;
+        SendScroll(bar, SB_THUMBPOSITION, bar->trackPosition);
+    }
+    SendScroll(bar, SB_ENDSCROLL, 0);
+    return FALSE;
+}
+
+bool IsPushButton(GtkWidget* widget)
+{
+    return widget && GTK_IS_BUTTON(widget) && !GTK_IS_TOGGLE_BUTTON(widget);
+}
+
+// Enter presses the focused push button, or else OK; Escape is Cancel.
+gboolean OnKeyPress(GtkWidget* window, GdkEventKey* event, gpointer data)
+{
+    auto* box = static_cast<DialogBox*>(data);
+    switch (event->keyval) {
+    case GDK_KEY_Escape:
+        SendCommand(box, IDCANCEL, BN_CLICKED);
+        return TRUE;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter:
+        if (IsPushButton(gtk_window_get_focus(GTK_WINDOW(window))))
+            return FALSE;
+        SendCommand(box, IDOK, BN_CLICKED);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+// The close box is Cancel; the procedure ends the dialog.
+gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data)
+{
+    SendCommand(static_cast<DialogBox*>(data), IDCANCEL, BN_CLICKED);
+    return TRUE;
+}
+
+// ---- Building the dialog -----------------------------------------------------
+
+// Bottom-up blue-green-red rows become a top-down RGB picture.
+GdkPixbuf* LoadPicture(const void* instance, const std::string& text)
+{
+    if (text.size() < 2 || text[0] != '#')
+        return nullptr;
+    BitmapImage image;
+    if (!LoadBitmapImage(instance, uint16_t(std::atoi(text.c_str() + 1)), &image))
+        return nullptr;
+    GdkPixbuf* picture = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, image.width, image.height);
+    if (picture) {
+        guchar* pixels = gdk_pixbuf_get_pixels(picture);
+        const int rowstride = gdk_pixbuf_get_rowstride(picture);
+        for (int y = 0; y < image.height; ++y) {
+            const uint8_t* from = image.pixels + size_t(image.height - 1 - y) * size_t(image.stride);
+            guchar* to = pixels + size_t(y) * size_t(rowstride);
+            for (int x = 0; x < image.width; ++x) {
+                to[3 * x + 0] = from[3 * x + 2];
+                to[3 * x + 1] = from[3 * x + 1];
+                to[3 * x + 2] = from[3 * x + 0];
+            }
+        }
+    }
+    DeleteBitmapImage(&image);
+    return picture;
+}
+
+// The widget for one control, with the handlers that turn its use into messages.
+GtkWidget* BuildControl(const void* instance, const DialogControlTemplate& control, DialogItem* item,
+                        GtkWindow* window)
+{
+    if (control.className == "SCROLLBAR") {
+        GtkAdjustment* adjustment = gtk_adjustment_new(0, 0, 1, 1, 10, 1);
+        const GtkOrientation orientation =
+            control.HasStyle("SBS_VERT") ? GTK_ORIENTATION_VERTICAL : GTK_ORIENTATION_HORIZONTAL;
+        GtkWidget* bar = gtk_scrollbar_new(orientation, adjustment);
+        item->widget = bar;
+        g_signal_connect(bar, "change-value", G_CALLBACK(OnScrollChange), item);
+        g_signal_connect(bar, "button-press-event", G_CALLBACK(OnScrollPress), item);
+        g_signal_connect(bar, "button-release-event", G_CALLBACK(OnScrollRelease), item);
+        return bar;
+    }
+    if (control.className == "STATIC" && control.HasStyle("SS_BITMAP")) {
+        GtkWidget* image = gtk_image_new();
+        if (GdkPixbuf* picture = LoadPicture(instance, control.text)) {
+            gtk_image_set_from_pixbuf(GTK_IMAGE(image), picture);
+            g_object_unref(picture);
+        }
+        GtkWidget* frame = gtk_frame_new(nullptr);
+        if (control.HasStyle("SS_SUNKEN") || control.HasStyle("WS_BORDER"))
+            gtk_frame_set_shadow_type(GTK_FRAME(frame), GTK_SHADOW_IN);
+        GtkWidget* events = gtk_event_box_new();
+        gtk_container_add(GTK_CONTAINER(events), image);
+        gtk_container_add(GTK_CONTAINER(frame), events);
+        item->widget = events;
+        if (control.HasStyle("SS_NOTIFY"))
+            g_signal_connect(events, "button-press-event", G_CALLBACK(OnPictureClicked), item);
+        return frame;
+    }
+    if (control.className == "STATIC") {
+        GtkWidget* label = gtk_label_new(control.text.c_str());
+        gtk_label_set_xalign(GTK_LABEL(label), control.HasStyle("SS_RIGHT") ? 1.0f : 0.0f);
+        gtk_label_set_yalign(GTK_LABEL(label), 0.0f);
+        item->widget = label;
+        return label;
+    }
+    GtkWidget* button = control.HasStyle("BS_AUTOCHECKBOX") ? gtk_check_button_new_with_label(control.text.c_str())
+                                                            : gtk_button_new_with_label(control.text.c_str());
+    item->widget = button;
+    item->clickedHandler = g_signal_connect(button, "clicked", G_CALLBACK(OnClicked), item);
+    if (control.HasStyle("BS_DEFPUSHBUTTON")) {
+        gtk_widget_set_can_default(button, TRUE);
+        gtk_window_set_default(window, button);
+    }
+    return button;
+}
+
+std::string DialogStyleSheet(const DialogTemplate& frame)
+{
+    // The template's font, or the nearest the system has; controls as
+    // compact as the template's sizes; arrows at the ends of scroll bars.
+    return "window.dialog-template, window.dialog-template * { font-family: \"" + frame.fontFace +
+           "\", sans-serif; font-size: " + std::to_string(frame.fontPoints) +
+           "pt; }\n"
+           "window.dialog-template button { min-height: 0; min-width: 0; padding: 0 4px; }\n"
+           "window.dialog-template checkbutton { min-height: 0; padding: 0; }\n"
+           "window.dialog-template scrollbar { -GtkScrollbar-has-backward-stepper: true;"
+           " -GtkScrollbar-has-forward-stepper: true; }\n";
+}
+
+void BuildDialog(const void* instance, const DialogTemplate& frame, DialogBox* box)
+{
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    box->window = window;
+    gtk_style_context_add_class(gtk_widget_get_style_context(window), "dialog-template");
+    gtk_window_set_title(GTK_WINDOW(window), frame.caption.c_str());
+    gtk_window_set_modal(GTK_WINDOW(window), TRUE);
+    gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+    gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
+    gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+    g_signal_connect(window, "key-press-event", G_CALLBACK(OnKeyPress), box);
+    g_signal_connect(window, "delete-event", G_CALLBACK(OnDelete), box);
+
+    GtkWidget* fixed = gtk_fixed_new();
+    gtk_widget_set_size_request(fixed, PixelsAcross(frame.width), PixelsDown(frame.height));
+    gtk_container_add(GTK_CONTAINER(window), fixed);
+
+    auto dialogItem = std::make_unique<DialogItem>();
+    dialogItem->box = box;
+    dialogItem->widget = window;
+    box->items.push_back(std::move(dialogItem));
+
+    GList* focusChain = nullptr;
+    for (const DialogControlTemplate& control : frame.controls) {
+        auto item = std::make_unique<DialogItem>();
+        item->box = box;
+        item->id = control.id;
+        GtkWidget* outer = BuildControl(instance, control, item.get(), GTK_WINDOW(window));
+        gtk_widget_set_can_focus(item->widget, control.HasStyle("WS_TABSTOP"));
+        gtk_widget_set_size_request(outer, PixelsAcross(control.width), PixelsDown(control.height));
+        gtk_fixed_put(GTK_FIXED(fixed), outer, PixelsAcross(control.x), PixelsDown(control.y));
+        if (control.HasStyle("WS_TABSTOP"))
+            focusChain = g_list_append(focusChain, outer);
+        box->items.push_back(std::move(item));
+    }
+    // Tab moves through the controls in template order, not by their places.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_container_set_focus_chain(GTK_CONTAINER(fixed), focusChain);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    g_list_free(focusChain);
+}
+
+DialogItem* FirstTabStop(DialogBox* box)
+{
+    for (size_t i = 1; i < box->items.size(); ++i)
+        if (gtk_widget_get_can_focus(box->items[i]->widget))
+            return box->items[i].get();
+    return nullptr;
+}
+
+// ---- The runtime's calls -------------------------------------------------------
+
+INT_PTR GtkRunDialog(const void* instance, uint16_t templateId, HWND /*parent: the host's windows are not GTK's*/,
+                     DLGPROC procedure, LPARAM initParam)
+{
+    if (!gtk_init_check(nullptr, nullptr)) {
+        std::fprintf(stderr, "Cannot show dialog %u: there is no display to show it on.\n", unsigned(templateId));
+        return -1;
+    }
+    const ByteSpan text = FindModuleResource(instance, "DIALOG", templateId);
+    DialogTemplate frame;
+    std::string error = "the template is missing";
+    if (!text.data || !ParseDialogTemplate(text.data, text.size, &frame, &error)) {
+        std::fprintf(stderr, "Cannot show dialog %u: %s.\n", unsigned(templateId), error.c_str());
+        return -1;
+    }
+    // A click in the trough moves a page toward the pointer, as the
+    // procedure expects of a scroll bar.
+    g_object_set(gtk_settings_get_default(), "gtk-primary-button-warps-slider", FALSE, nullptr);
+    GtkCssProvider* style = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(style, DialogStyleSheet(frame).c_str(), -1, nullptr);
+    GdkScreen* screen = gdk_screen_get_default();
+    gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(style),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+
+    DialogBox box;
+    box.procedure = procedure;
+    BuildDialog(instance, frame, &box);
+    DialogItem* first = FirstTabStop(&box);
+    const INT_PTR focusDefault = Send(&box, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), initParam);
+    if (!box.ended) {
+        if (focusDefault && first)
+            gtk_window_set_focus(GTK_WINDOW(box.window), first->widget);
+        gtk_widget_show_all(box.window);
+        box.loop = g_main_loop_new(nullptr, FALSE);
+        g_main_loop_run(box.loop);
+        g_main_loop_unref(box.loop);
+    }
+    gtk_widget_destroy(box.window);
+    while (gtk_events_pending())
+        gtk_main_iteration();
+    gtk_style_context_remove_provider_for_screen(screen, GTK_STYLE_PROVIDER(style));
+    g_object_unref(style);
+    return box.result;
+}
+
+HWND GtkGetDlgItem(HWND dialog, int id)
+{
+    if (!dialog)
+        return nullptr;
+    return HandleOf(FindItem(ItemOf(dialog)->box, id));
+}
+
+int GtkGetDlgCtrlID(HWND control)
+{
+    return control ? ItemOf(control)->id : 0;
+}
+
+GtkAdjustment* ScrollBarAdjustment(HWND window, int bar)
+{
+    if (!window || bar != SB_CTL || !GTK_IS_SCROLLBAR(ItemOf(window)->widget))
+        return nullptr;
+    return gtk_range_get_adjustment(GTK_RANGE(ItemOf(window)->widget));
+}
+
+BOOL GtkSetScrollRange(HWND window, int bar, int minimum, int maximum, BOOL /*redraw: GTK redraws*/)
+{
+    GtkAdjustment* adjustment = ScrollBarAdjustment(window, bar);
+    if (!adjustment || maximum < minimum)
+        return FALSE;
+    // A page of one position makes every position from minimum to maximum a
+    // place for the thumb.
+    const double value = std::clamp(gtk_adjustment_get_value(adjustment), double(minimum), double(maximum));
+    gtk_adjustment_configure(adjustment, value, minimum, double(maximum) + 1.0, 1, 10, 1);
+    return TRUE;
+}
+
+int GtkSetScrollPos(HWND window, int bar, int position, BOOL /*redraw: GTK redraws*/)
+{
+    GtkAdjustment* adjustment = ScrollBarAdjustment(window, bar);
+    if (!adjustment)
+        return 0;
+    const int previous = int(std::lround(gtk_adjustment_get_value(adjustment)));
+    // The adjustment keeps the thumb within the range.
+    gtk_adjustment_set_value(adjustment, position);
+    return previous;
+}
+
+BOOL GtkCheckDlgButton(HWND dialog, int id, UINT check)
+{
+    DialogItem* item = ItemOf(GtkGetDlgItem(dialog, id));
+    if (!item || !GTK_IS_TOGGLE_BUTTON(item->widget) || check > BST_CHECKED)
+        return FALSE;
+    // Setting the mark is not a click: the procedure hears nothing.
+    g_signal_handler_block(item->widget, item->clickedHandler);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(item->widget), check == BST_CHECKED);
+    g_signal_handler_unblock(item->widget, item->clickedHandler);
+    return TRUE;
+}
+
+BOOL GtkEndDialog(HWND dialog, INT_PTR result)
+{
+    if (!dialog)
+        return FALSE;
+    DialogBox* box = ItemOf(dialog)->box;
+    box->result = result;
+    box->ended = true;
+    if (box->loop)
+        g_main_loop_quit(box->loop);
+    return TRUE;
+}
+
+void ShellOpen(HWND, const char*, const char* file, const char*, const char*, int)
+{
+    OpenWithShell(ResolveShellTarget(file));
+}
+
+}  // namespace
+
+const DialogRuntime GTK_DIALOG_RUNTIME = {
+    GtkRunDialog,   GtkGetDlgItem,     GtkGetDlgCtrlID, GtkSetScrollRange,
+    GtkSetScrollPos, GtkCheckDlgButton, GtkEndDialog,    ShellOpen,
+};
