@@ -2,7 +2,10 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <span>
 
@@ -22,6 +25,78 @@ bool SameVertex(const MeshVertex& vertex, const Vector3& position, const Vector3
            vertex.u == u && vertex.v == v && vertex.jointIndex == jointIndex;
 }
 
+uint16_t AppendVertex(MeshGroup& group, const Vector3& position, const Vector3& normal, float u, float v,
+                      int8_t jointIndex)
+{
+    if (group.vertexCount == MAX_GROUP_VERTICES)
+        return WELD_FAILED;
+    // Grown one record at a time, so it is freed with free().
+    void* grown = std::realloc(group.vertices, (size_t(group.vertexCount) + 1) * sizeof(MeshVertex));
+    if (!grown)
+        return WELD_FAILED;
+    group.vertices = static_cast<MeshVertex*>(grown);
+    MeshVertex& added = group.vertices[group.vertexCount];
+    added.jointIndex = jointIndex;
+    added.position.x = position.x;
+    added.position.y = position.y;
+    added.position.z = position.z;
+    added.normal.x = normal.x;
+    added.normal.y = normal.y;
+    added.normal.z = normal.z;
+    added.u = u;
+    added.v = v;
+    return group.vertexCount++;
+}
+
+// A hash index over a group's welded vertices. A group never holds two
+// vertices that compare equal, so the one found here is the first match
+// that the linear search of WeldVertex would return.
+class WeldIndex {
+public:
+    explicit WeldIndex(size_t corners)
+    {
+        const size_t wanted = 2 * std::min(corners, size_t(MAX_GROUP_VERTICES));
+        while (mask + 1 < wanted)
+            mask = 2 * mask + 1;
+        slots = new (std::nothrow) uint32_t[mask + 1]();
+    }
+    ~WeldIndex() { delete[] slots; }
+    WeldIndex(const WeldIndex&) = delete;
+    WeldIndex& operator=(const WeldIndex&) = delete;
+
+    bool Allocated() const { return slots != nullptr; }
+
+    uint16_t Weld(MeshGroup& group, const Vector3& position, const Vector3& normal, float u, float v,
+                  int8_t jointIndex)
+    {
+        const float values[8] = {position.x, position.y, position.z, normal.x, normal.y, normal.z, u, v};
+        uint64_t hash = 1469598103934665603u ^ uint8_t(jointIndex);
+        for (float value : values) {
+            // NaN equals nothing, not even itself: no lookup.
+            if (std::isnan(value))
+                return AppendVertex(group, position, normal, u, v, jointIndex);
+            uint32_t bits;
+            const float positiveZero = value + 0.0f;  // −0 and +0 must hash alike
+            std::memcpy(&bits, &positiveZero, 4);
+            hash = (hash ^ bits) * 1099511628211u;
+        }
+        size_t slot = size_t(hash ^ hash >> 29) & mask;
+        for (; slots[slot] != 0; slot = (slot + 1) & mask) {
+            const uint16_t index = uint16_t(slots[slot] - 1);
+            if (SameVertex(group.vertices[index], position, normal, u, v, jointIndex))
+                return index;
+        }
+        const uint16_t index = AppendVertex(group, position, normal, u, v, jointIndex);
+        if (index != WELD_FAILED)
+            slots[slot] = uint32_t(index) + 1;
+        return index;
+    }
+
+private:
+    uint32_t* slots = nullptr;  // vertex index + 1; 0 for an empty slot
+    size_t mask = 1;
+};
+
 void FreeGroup(MeshGroup& group)
 {
     delete[] group.indices;
@@ -39,8 +114,11 @@ const char* BuildGroup(MeshGroup& group, const ModelGroup& source, const Model& 
     group.indices = new (std::nothrow) uint16_t[3 * size_t(group.triangleCount)];
     group.vertexCount = 0;
     group.vertices = nullptr;
-    if (!group.indices)
+    WeldIndex welded(3 * size_t(group.triangleCount));
+    if (!group.indices || !welded.Allocated()) {
+        FreeGroup(group);
         return OUT_OF_MEMORY;
+    }
     uint16_t* next = group.indices;
     for (uint16_t triangleIndex : std::span(source.triangleIndices, source.triangleCount)) {
         const ModelTriangle& triangle = model.triangles[triangleIndex];
@@ -48,7 +126,7 @@ const char* BuildGroup(MeshGroup& group, const ModelGroup& source, const Model& 
             const ModelVertex& vertex = model.vertices[triangle.vertexIndices[k]];
             const float v = float(1.0 - double(triangle.t[k]));
             const uint16_t index =
-                WeldVertex(group, vertex.position, triangle.normals[k], triangle.s[k], v, vertex.jointIndex);
+                welded.Weld(group, vertex.position, triangle.normals[k], triangle.s[k], v, vertex.jointIndex);
             if (index == WELD_FAILED) {
                 // Not built rather than drawn with wrapped indices.
                 const char* error = group.vertexCount == MAX_GROUP_VERTICES ? TOO_MANY_VERTICES : OUT_OF_MEMORY;
@@ -69,24 +147,7 @@ uint16_t WeldVertex(MeshGroup& group, const Vector3& position, const Vector3& no
     for (uint16_t i = 0; i < group.vertexCount; ++i)
         if (SameVertex(group.vertices[i], position, normal, u, v, jointIndex))
             return i;
-    if (group.vertexCount == MAX_GROUP_VERTICES)
-        return WELD_FAILED;
-    // Grown one record at a time, so it is freed with free().
-    void* grown = std::realloc(group.vertices, (size_t(group.vertexCount) + 1) * sizeof(MeshVertex));
-    if (!grown)
-        return WELD_FAILED;
-    group.vertices = static_cast<MeshVertex*>(grown);
-    MeshVertex& added = group.vertices[group.vertexCount];
-    added.jointIndex = jointIndex;
-    added.position.x = position.x;
-    added.position.y = position.y;
-    added.position.z = position.z;
-    added.normal.x = normal.x;
-    added.normal.y = normal.y;
-    added.normal.z = normal.z;
-    added.u = u;
-    added.v = v;
-    return group.vertexCount++;
+    return AppendVertex(group, position, normal, u, v, jointIndex);
 }
 
 void ModelInstance::BuildInstance(const Skeleton& skeleton, const Model& model, const uint32_t* textureIds)
