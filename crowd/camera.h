@@ -6,6 +6,11 @@
 struct Crowd;
 struct Hand;
 
+// Brings an orbit angle into −180 … 180 (the way back to 0 is then the
+// shorter one). Any value ends: far-off values are reduced with fmod, and a
+// value that is not finite becomes 0.
+float NormaliseOrbitAngle(float angle);
+
 struct Camera {
     Vector3 eye{0.0f, 0.0f, 25.0f};
     Vector3 lookAt;

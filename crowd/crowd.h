@@ -12,6 +12,11 @@
 // the crowd release deletes them.
 extern uint32_t handTextures[4];
 
+// The most slots a crowd builds. Each hand owns about 40 KB (its vertex copy,
+// indices and joint poses), so this bounds the crowd near 170 MB; a larger
+// count is refused as out of memory rather than left to exhaust it.
+inline constexpr int32_t MAX_HAND_COUNT = 4096;
+
 struct Crowd {
     int32_t handCount = 20;
     int32_t handSize = 100;
@@ -28,4 +33,8 @@ struct Crowd {
     int32_t SpawnInFreeSlot();
     void DrawCrowd() const;
     void ReleaseCrowd();
+
+    // The slots that the update, the drawing and the camera may touch: 0 when
+    // the count is not positive or the skeleton or the hands failed to build.
+    int32_t UsableSlotCount() const;
 };

@@ -1,0 +1,162 @@
+// The automatic view: a mode timer switches between the overview and
+// following one hand, an orbit timer turns a slow swing around the subject
+// on and off, and every change is eased.
+#include "crowd/camera.h"
+
+#include <GL/glu.h>
+
+#include <cmath>
+
+#include "crowd/crowd.h"
+#include "crowd/game_events.h"
+#include "math/matrix4.h"
+#include "module/random.h"
+
+namespace {
+
+constexpr float OVERVIEW_DISTANCE = 20.0f;
+constexpr float FOLLOW_SECONDS = 30.0f;
+constexpr double FOLLOW_DISTANCE_PER_SIZE = 2.5;
+constexpr float MIN_FOLLOW_DISTANCE = 1.75f;
+constexpr double MAX_MOVE_RATE = 5.0;
+constexpr double MAX_ORBIT_RATE = 1.0;
+constexpr double RATE_EASING = 0.25;
+// Beyond this many degrees the add-or-subtract loops would take thousands of
+// steps (and never finish once 360 vanishes in the float's rounding).
+constexpr float LOOP_LIMIT_DEGREES = 36000.0f;
+
+float& Component(Vector3& v, int i)
+{
+    return i == 0 ? v.x : (i == 1 ? v.y : v.z);
+}
+
+void Report(GameEventKind kind, const Crowd& crowd, int32_t hand, int32_t value)
+{
+    if (!GameEventListener) return;
+    GameEvent event;
+    event.kind = kind;
+    event.crowd = &crowd;
+    event.hand = hand;
+    event.handValue = value;
+    ReportGameEvent(event);
+}
+
+}  // namespace
+
+float NormaliseOrbitAngle(float angle)
+{
+    if (!std::isfinite(angle)) return 0.0f;
+    if (std::fabs(angle) > LOOP_LIMIT_DEGREES) angle = std::fmod(angle, 360.0f);
+    while (angle < 0.0f) angle += 360.0f;
+    while (angle > 360.0f) angle -= 360.0f;
+    if (angle > 180.0f) angle -= 360.0f;
+    return angle;
+}
+
+void Camera::UpdateCamera(Crowd& crowd)
+{
+    const double dt = GameStepDelta();
+    const float dtf = float(dt);
+    const int32_t count = crowd.UsableSlotCount();
+    Hand* hands = count > 0 ? crowd.hands : nullptr;
+
+    // Mode switch.
+    modeTimer = float(modeTimer - dt);
+    if (modeTimer < 0.0f) {
+        following = !following;
+        // An empty crowd has no slot to draw; the camera keeps to the overview.
+        followed = hands ? &hands[RandomDraw() % count] : nullptr;
+        const int32_t r = RandomDraw() % 60;
+        moveRate = 0.0f;
+        orbitRate = 0.0f;
+        modeTimer = following ? FOLLOW_SECONDS : float(r + 10);
+        Report(GameEventKind::CameraMode, crowd, followed ? int32_t(followed - hands) : -1, following ? 1 : 0);
+    }
+
+    // A followed hand that vanished hands the view to its partner.
+    if (followed && followed->state <= Free) {
+        moveRate = 0.0f;
+        followed = followed->partner;
+    }
+    if (!followed && hands) followed = &hands[0];
+
+    // Wanted framing.
+    const bool framing = following && followed;
+    if (framing) {
+        focus = followed->position;
+        float distance = float(followed->size * FOLLOW_DISTANCE_PER_SIZE);
+        if (distance < MIN_FOLLOW_DISTANCE) distance = MIN_FOLLOW_DISTANCE;
+        eyeOffset = Vector3(0.0f, 0.0f, distance);
+        if (followed->partner && (followed->state == Shake || followed->state == Reveal)) {
+            const Vector3& a = followed->partner->position;
+            const Vector3& b = followed->position;
+            focus = Vector3(float((double(a.x) + b.x) * 0.5), float((double(a.y) + b.y) * 0.5),
+                            float((double(a.z) + b.z) * 0.5));
+        }
+    } else {
+        eyeOffset = Vector3(0.0f, 0.0f, OVERVIEW_DISTANCE);
+        focus = Vector3();
+    }
+    up = Vector3(0.0f, 1.0f, 0.0f);
+
+    // Orbit change: a still orbit always starts spinning, a spinning one
+    // stops or takes a new spin with even odds.
+    orbitTimer = float(orbitTimer - dt);
+    if (orbitTimer < 0.0f) {
+        spinning = !spinning;
+        if (RandomDraw() % 2 != 0) spinning = true;
+        orbitTimer = float(RandomDraw() % 90);
+        orbitSpin.z = float(RandomDraw() % 40 - 20);
+        orbitSpin.y = float(RandomDraw() % 40 - 20);
+        orbitSpin.x = float(RandomDraw() % 40 - 20);
+        if (spinning) {
+            const int32_t r = RandomDraw() % 90;
+            orbitTimer = r < 10 ? 10.0f : float(RandomDraw() % 90);
+        } else {
+            orbitRate = 0.5f;
+        }
+    }
+
+    // Orbit goal: drifting while spinning, otherwise back to 0 the short way.
+    for (int i = 0; i < 3; ++i) {
+        float& goal = Component(orbitGoal, i);
+        float& angle = Component(orbitAngles, i);
+        if (!spinning) {
+            goal = 0.0f;
+            angle = NormaliseOrbitAngle(angle);
+            continue;
+        }
+        goal = float(goal + Component(orbitSpin, i) * dt);
+        // Goal and angle move together, so the view does not jump.
+        if (goal > 360.0f) {
+            goal -= 360.0f;
+            angle -= 360.0f;
+        }
+        if (goal < -360.0f) {
+            goal += 360.0f;
+            angle += 360.0f;
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        float& angle = Component(orbitAngles, i);
+        angle += (Component(orbitGoal, i) - angle) * dtf * orbitRate;
+    }
+
+    const Matrix4 rotation = MatrixFromEulerDegrees(orbitAngles.x, orbitAngles.y, orbitAngles.z);
+    eyeOffset = RotateVector(rotation, eyeOffset);
+    up = RotateVector(rotation, up);
+    if (framing)
+        eyeOffset = Vector3(float(double(eyeOffset.x) + followed->position.x),
+                            float(double(eyeOffset.y) + followed->position.y),
+                            float(double(eyeOffset.z) + followed->position.z));
+
+    orbitRate = float(orbitRate + (MAX_ORBIT_RATE - orbitRate) * dt * RATE_EASING);
+    moveRate = float(moveRate + (MAX_MOVE_RATE - moveRate) * dt * RATE_EASING);
+    for (int i = 0; i < 3; ++i) {
+        Component(eye, i) += (Component(eyeOffset, i) - Component(eye, i)) * dtf * moveRate;
+        Component(lookAt, i) += (Component(focus, i) - Component(lookAt, i)) * dtf * moveRate;
+    }
+
+    gluLookAt(eye.x, eye.y, eye.z, lookAt.x, lookAt.y, lookAt.z, up.x, up.y, up.z);
+    Report(GameEventKind::FrameDone, crowd, -1, 0);
+}
