@@ -1,6 +1,11 @@
 // The animation player: frame ranges on the shared skeleton's time line,
 // keyframe evaluation with an optional blend-in, joint matrix composition,
 // and the in-place skinning of the instance's one vertex buffer.
+#include <emmintrin.h>
+
+#include <cstddef>
+#include <cstring>
+
 #include "math/matrix4.h"
 #include "model/model_instance.h"
 #include "module/module_state.h"
@@ -93,6 +98,166 @@ void EvaluateJoint(JointPose& pose, const Joint& joint, float time)
     }
 }
 
+// ---- Skinning kernel ----
+
+// A vertex names its joint with a signed byte, so at most 128 joints move
+// vertices; later joints still pose their children.
+constexpr uint16_t SKINNABLE_JOINTS = 128;
+
+// Joint matrices at a fixed stride: a plain array, or the poses' absolute
+// matrices in place.
+struct MatrixTable {
+    const Matrix4* first;
+    size_t stride;
+
+    const double* operator[](int32_t j) const
+    {
+        return reinterpret_cast<const Matrix4*>(reinterpret_cast<const char*>(first) + size_t(j) * stride)->m;
+    }
+    static MatrixTable OfPoses(const JointPose* poses) { return {&poses->absoluteMatrix, sizeof(JointPose)}; }
+};
+
+// Two vertices side by side, one per SSE2 lane. Each lane does exactly the
+// scalar arithmetic of the geometry operations (double products and sums in
+// the same order, float roundings in the same places), so the result is
+// bit-identical to transforming the vertices one at a time.
+using Lanes = __m128d;
+
+inline Lanes RoundToFloat(Lanes d) { return _mm_cvtps_pd(_mm_cvtpd_ps(d)); }
+
+// The twelve elements of a rigid matrix that the passes read, each in both
+// lanes: the rotation block column by column (m[0], m[1], m[2], m[4] …
+// m[10]) and the translation (m[12], m[13], m[14]).
+struct LaneMatrix {
+    Lanes r[9];
+    Lanes t[3];
+};
+
+void LoadLaneMatrix(LaneMatrix& out, const double* m)
+{
+    constexpr int ROTATION[9] = {0, 1, 2, 4, 5, 6, 8, 9, 10};
+    for (int e = 0; e < 9; ++e) out.r[e] = _mm_set1_pd(m[ROTATION[e]]);
+    for (int e = 0; e < 3; ++e) out.t[e] = _mm_set1_pd(m[12 + e]);
+}
+
+struct LaneVertices {
+    Lanes p[3];
+    Lanes n[3];
+};
+
+// InverseRotateVector(m, InverseTranslateVector(m, p)) and InverseRotateVector(m, n),
+// each result rounded to float.
+inline void UnskinLanes(LaneVertices& v, const LaneMatrix& m)
+{
+    const Lanes dx = RoundToFloat(v.p[0] - m.t[0]);
+    const Lanes dy = RoundToFloat(v.p[1] - m.t[1]);
+    const Lanes dz = RoundToFloat(v.p[2] - m.t[2]);
+    v.p[0] = RoundToFloat(m.r[0] * dx + m.r[1] * dy + m.r[2] * dz);
+    v.p[1] = RoundToFloat(m.r[3] * dx + m.r[4] * dy + m.r[5] * dz);
+    v.p[2] = RoundToFloat(m.r[6] * dx + m.r[7] * dy + m.r[8] * dz);
+    const Lanes nx = v.n[0], ny = v.n[1], nz = v.n[2];
+    v.n[0] = RoundToFloat(m.r[0] * nx + m.r[1] * ny + m.r[2] * nz);
+    v.n[1] = RoundToFloat(m.r[3] * nx + m.r[4] * ny + m.r[5] * nz);
+    v.n[2] = RoundToFloat(m.r[6] * nx + m.r[7] * ny + m.r[8] * nz);
+}
+
+// TranslateVector(m, RotateVector(m, p)) and RotateVector(m, n), each result
+// rounded to float.
+inline void SkinLanes(LaneVertices& v, const LaneMatrix& m)
+{
+    const Lanes px = v.p[0], py = v.p[1], pz = v.p[2];
+    v.p[0] = RoundToFloat(RoundToFloat(m.r[0] * px + m.r[3] * py + m.r[6] * pz) + m.t[0]);
+    v.p[1] = RoundToFloat(RoundToFloat(m.r[1] * px + m.r[4] * py + m.r[7] * pz) + m.t[1]);
+    v.p[2] = RoundToFloat(RoundToFloat(m.r[2] * px + m.r[5] * py + m.r[8] * pz) + m.t[2]);
+    const Lanes nx = v.n[0], ny = v.n[1], nz = v.n[2];
+    v.n[0] = RoundToFloat(m.r[0] * nx + m.r[3] * ny + m.r[6] * nz);
+    v.n[1] = RoundToFloat(m.r[1] * nx + m.r[4] * ny + m.r[7] * nz);
+    v.n[2] = RoundToFloat(m.r[2] * nx + m.r[5] * ny + m.r[8] * nz);
+}
+
+// Position and normal are 24 contiguous bytes of the packed record: read as
+// 16 + 8 bytes, (px py pz nx) and (ny nz).
+static_assert(offsetof(MeshVertex, normal) == offsetof(MeshVertex, position) + 3 * sizeof(float));
+constexpr size_t FIRST_HALF = offsetof(MeshVertex, position);
+constexpr size_t SECOND_HALF = FIRST_HALF + 4 * sizeof(float);
+
+inline char* Bytes(MeshVertex* vertex) { return reinterpret_cast<char*>(vertex); }
+
+void LoadLanes(LaneVertices& v, MeshVertex* a, MeshVertex* b)
+{
+    const __m128 a0 = _mm_loadu_ps(reinterpret_cast<const float*>(Bytes(a) + FIRST_HALF));
+    const __m128 b0 = _mm_loadu_ps(reinterpret_cast<const float*>(Bytes(b) + FIRST_HALF));
+    const __m128 a1 = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(Bytes(a) + SECOND_HALF)));
+    const __m128 b1 = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(Bytes(b) + SECOND_HALF)));
+    const __m128 xy = _mm_unpacklo_ps(a0, b0);  // ax bx ay by
+    const __m128 zn = _mm_unpackhi_ps(a0, b0);  // az bz anx bnx
+    const __m128 nn = _mm_unpacklo_ps(a1, b1);  // any bny anz bnz
+    v.p[0] = _mm_cvtps_pd(xy);
+    v.p[1] = _mm_cvtps_pd(_mm_movehl_ps(xy, xy));
+    v.p[2] = _mm_cvtps_pd(zn);
+    v.n[0] = _mm_cvtps_pd(_mm_movehl_ps(zn, zn));
+    v.n[1] = _mm_cvtps_pd(nn);
+    v.n[2] = _mm_cvtps_pd(_mm_movehl_ps(nn, nn));
+}
+
+// The lanes hold values already rounded to float, so narrowing is exact.
+void StoreLanes(const LaneVertices& v, MeshVertex* a, MeshVertex* b)
+{
+    const __m128 xy = _mm_unpacklo_ps(_mm_cvtpd_ps(v.p[0]), _mm_cvtpd_ps(v.p[1]));  // ax ay bx by
+    const __m128 zn = _mm_unpacklo_ps(_mm_cvtpd_ps(v.p[2]), _mm_cvtpd_ps(v.n[0]));  // az anx bz bnx
+    const __m128 nn = _mm_unpacklo_ps(_mm_cvtpd_ps(v.n[1]), _mm_cvtpd_ps(v.n[2]));  // any anz bny bnz
+    _mm_storeu_ps(reinterpret_cast<float*>(Bytes(a) + FIRST_HALF), _mm_movelh_ps(xy, zn));
+    _mm_storel_pi(reinterpret_cast<__m64*>(Bytes(a) + SECOND_HALF), nn);
+    if (b == a) return;
+    _mm_storeu_ps(reinterpret_cast<float*>(Bytes(b) + FIRST_HALF), _mm_movehl_ps(zn, xy));
+    _mm_storeh_pi(reinterpret_cast<__m64*>(Bytes(b) + SECOND_HALF), nn);
+}
+
+// Both passes' matrices of one joint, spread over the lanes.
+struct JointLanes {
+    LaneMatrix unskin;
+    LaneMatrix skin;
+};
+
+// Walks every vertex bound to a skinnable joint: back into joint space with
+// `unskin` and/or out again with `skin`. Vertices go two at a time, paired
+// with the previous unpaired vertex of the same joint so that both lanes
+// share one matrix; a vertex left alone fills both lanes and is stored once.
+template <bool UNSKIN, bool SKIN>
+void TransformVertices(ModelInstance& instance, const MatrixTable& unskin, const MatrixTable& skin)
+{
+    const int32_t movable = instance.jointCount < SKINNABLE_JOINTS ? instance.jointCount : SKINNABLE_JOINTS;
+    JointLanes lanes[SKINNABLE_JOINTS];
+    for (int32_t j = 0; j < movable; ++j) {
+        if (UNSKIN) LoadLaneMatrix(lanes[j].unskin, unskin[j]);
+        if (SKIN) LoadLaneMatrix(lanes[j].skin, skin[j]);
+    }
+    auto transform = [&lanes](MeshVertex* a, MeshVertex* b, int32_t joint) {
+        LaneVertices v;
+        LoadLanes(v, a, b);
+        if (UNSKIN) UnskinLanes(v, lanes[joint].unskin);
+        if (SKIN) SkinLanes(v, lanes[joint].skin);
+        StoreLanes(v, a, b);
+    };
+    MeshVertex* unpaired[SKINNABLE_JOINTS] = {};
+    for (uint16_t g = 0; g < instance.groupCount; ++g) {
+        MeshGroup& group = instance.groups[g];
+        for (uint16_t i = 0; i < group.vertexCount; ++i) {
+            MeshVertex* vertex = &group.vertices[i];
+            const int32_t joint = vertex->jointIndex;
+            if (joint < 0 || joint >= movable) continue;
+            if (!unpaired[joint]) {
+                unpaired[joint] = vertex;
+                continue;
+            }
+            transform(unpaired[joint], vertex, joint);
+            unpaired[joint] = nullptr;
+        }
+    }
+    for (int32_t j = 0; j < movable; ++j)
+        if (unpaired[j]) transform(unpaired[j], unpaired[j], j);
+}
+
 }  // namespace
 
 // ---- Ranges and the clock ----
@@ -117,10 +282,17 @@ void ModelInstance::SetAnimationRange(double startFrame, double endFrame, double
 
 void ModelInstance::UpdateAnimation()
 {
-    UnskinVertices();
+    // Unskinning needs only the matrices that posed the mesh, so keep them
+    // and run both passes as one walk over the buffer after the new pose is
+    // composed. The result is the same, bit for bit, as the four steps in turn.
+    alignas(Matrix4) unsigned char posedWith[SKINNABLE_JOINTS * sizeof(Matrix4)];
+    const uint16_t kept = jointCount < SKINNABLE_JOINTS ? jointCount : SKINNABLE_JOINTS;
+    for (uint16_t j = 0; j < kept; ++j)
+        std::memcpy(posedWith + j * sizeof(Matrix4), &poses[j].absoluteMatrix, sizeof(Matrix4));
     AdvanceAnimation();
     ComposeJointMatrices();
-    SkinVertices();
+    const MatrixTable before{reinterpret_cast<const Matrix4*>(posedWith), sizeof(Matrix4)};
+    TransformVertices<true, true>(*this, before, MatrixTable::OfPoses(poses));
 }
 
 void ModelInstance::RestartAnimationRange()
@@ -173,37 +345,14 @@ void ModelInstance::ComposeJointMatrices()
 
 // ---- Skinning in place ----
 
-// The matrix that poses a vertex; null for a vertex bound to no joint or to
-// one past the table, which neither pass moves.
-const Matrix4* ModelInstanceJointMatrix(const ModelInstance& instance, int8_t jointIndex)
-{
-    return jointIndex >= 0 && jointIndex < instance.jointCount ? &instance.poses[jointIndex].absoluteMatrix : nullptr;
-}
-
 void ModelInstance::UnskinVertices()
 {
-    for (uint16_t g = 0; g < groupCount; ++g) {
-        MeshGroup& group = groups[g];
-        for (uint16_t i = 0; i < group.vertexCount; ++i) {
-            MeshVertex& vertex = group.vertices[i];
-            const Matrix4* m = ModelInstanceJointMatrix(*this, vertex.jointIndex);
-            if (!m) continue;
-            vertex.position = InverseRotateVector(*m, InverseTranslateVector(*m, vertex.position));
-            vertex.normal = InverseRotateVector(*m, vertex.normal);
-        }
-    }
+    const MatrixTable posed = MatrixTable::OfPoses(poses);
+    TransformVertices<true, false>(*this, posed, posed);
 }
 
 void ModelInstance::SkinVertices()
 {
-    for (uint16_t g = 0; g < groupCount; ++g) {
-        MeshGroup& group = groups[g];
-        for (uint16_t i = 0; i < group.vertexCount; ++i) {
-            MeshVertex& vertex = group.vertices[i];
-            const Matrix4* m = ModelInstanceJointMatrix(*this, vertex.jointIndex);
-            if (!m) continue;
-            vertex.position = TranslateVector(*m, RotateVector(*m, vertex.position));
-            vertex.normal = RotateVector(*m, vertex.normal);
-        }
-    }
+    const MatrixTable posed = MatrixTable::OfPoses(poses);
+    TransformVertices<false, true>(*this, posed, posed);
 }

@@ -26,7 +26,7 @@ const int DEFAULT_FRAMES[] = {2, 6, 15, 19, 30, 41, 52};
 
 // The hand spans about z −0.5..1.0 and a little in x and y; aim at its middle.
 constexpr double CENTRE_Z = 0.25;
-constexpr double VIEW_DISTANCE = 4.5;
+constexpr double VIEW_DISTANCE = 3.3;
 
 // Poses the instance exactly at `frame`: a one-frame range that ends there,
 // reached and clamped in a single update.
