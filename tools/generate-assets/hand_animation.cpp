@@ -137,10 +137,11 @@ HandPose Reveal(int frame, int first, const Gesture& thrown)
 HandPose PoseAtFrame(int frame)
 {
     if (frame >= 2 && frame <= 10) {
-        // One full wag cycle over the eight steps, so frame 10 equals frame 2.
+        // One full wag cycle over the eight steps, so frame 10 equals frame 2;
+        // the hand nods up as the finger passes the middle.
         const double phase = 2.0 * PI * (frame - 2) / 8.0;
         const double wag = frame == 10 ? 0.0 : 8.0 * ExactSin(phase);
-        const double bob = frame == 10 ? 0.0 : 1.5 * ExactSin(phase);
+        const double bob = frame == 10 ? 0.0 : 1.5 * (1.0 - ExactCos(phase));
         return ToPose(Pointing(wag), bob, -wag * 0.25);
     }
     if (frame >= 11 && frame <= 19) {
