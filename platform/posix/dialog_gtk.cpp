@@ -42,9 +42,11 @@ struct DialogItem {
     int id = 0;
     GtkWidget* widget = nullptr;
     gulong clickedHandler = 0;  // blocked while the runtime sets a check mark
-    bool pressed = false;       // a mouse button is down on this scroll bar
+    bool pressed = false;       // a mouse button is down on this scroll bar's trough or thumb
     bool tracking = false;      // its thumb is being dragged
     int trackPosition = 0;
+    int arrowCode = 0;          // the line step an arrow held down repeats
+    guint arrowTimer = 0;
 };
 
 struct DialogBox {
@@ -182,6 +184,73 @@ gboolean OnScrollRelease(GtkWidget*, GdkEventButton*, gpointer data)
     return FALSE;
 }
 
+// The arrows at the ends of a scroll bar step a line when pressed and keep
+// stepping while held, as a system scroll bar's arrows do.
+constexpr guint ARROW_FIRST_REPEAT_MS = 400;
+constexpr guint ARROW_REPEAT_MS = 50;
+
+struct ArrowButton {
+    DialogItem* bar;
+    int code;
+};
+
+gboolean OnArrowRepeat(gpointer data)
+{
+    auto* bar = static_cast<DialogItem*>(data);
+    SendScroll(bar, bar->arrowCode, 0);
+    return G_SOURCE_CONTINUE;
+}
+
+gboolean OnArrowFirstRepeat(gpointer data)
+{
+    auto* bar = static_cast<DialogItem*>(data);
+    bar->arrowTimer = g_timeout_add(ARROW_REPEAT_MS, OnArrowRepeat, bar);
+    SendScroll(bar, bar->arrowCode, 0);
+    return G_SOURCE_REMOVE;
+}
+
+void StopArrow(DialogItem* bar)
+{
+    if (bar->arrowTimer != 0)
+        g_source_remove(bar->arrowTimer);
+    bar->arrowTimer = 0;
+}
+
+gboolean OnArrowPress(GtkWidget*, GdkEventButton* event, gpointer data)
+{
+    const auto* arrow = static_cast<ArrowButton*>(data);
+    if (event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_PRIMARY)
+        return FALSE;
+    StopArrow(arrow->bar);
+    arrow->bar->arrowCode = arrow->code;
+    arrow->bar->arrowTimer = g_timeout_add(ARROW_FIRST_REPEAT_MS, OnArrowFirstRepeat, arrow->bar);
+    SendScroll(arrow->bar, arrow->code, 0);
+    return FALSE;
+}
+
+gboolean OnArrowRelease(GtkWidget*, GdkEventButton* event, gpointer data)
+{
+    const auto* arrow = static_cast<ArrowButton*>(data);
+    if (event->button != GDK_BUTTON_PRIMARY || arrow->bar->arrowTimer == 0)
+        return FALSE;
+    StopArrow(arrow->bar);
+    SendScroll(arrow->bar, SB_ENDSCROLL, 0);
+    return FALSE;
+}
+
+GtkWidget* BuildArrow(DialogItem* bar, int code, const char* icon, int size)
+{
+    GtkWidget* button = gtk_button_new_from_icon_name(icon, GTK_ICON_SIZE_MENU);
+    gtk_widget_set_can_focus(button, FALSE);
+    gtk_widget_set_size_request(button, size, -1);
+    gtk_style_context_add_class(gtk_widget_get_style_context(button), "scroll-arrow");
+    auto* arrow = new ArrowButton{bar, code};
+    g_signal_connect_data(button, "button-press-event", G_CALLBACK(OnArrowPress), arrow,
+                          [](gpointer data, GClosure*) { delete static_cast<ArrowButton*>(data); }, GConnectFlags(0));
+    g_signal_connect(button, "button-release-event", G_CALLBACK(OnArrowRelease), arrow);
+    return button;
+}
+
 bool IsPushButton(GtkWidget* widget)
 {
     return widget && GTK_IS_BUTTON(widget) && !GTK_IS_TOGGLE_BUTTON(widget);
@@ -247,15 +316,22 @@ GtkWidget* BuildControl(const void* instance, const DialogControlTemplate& contr
                         GtkWindow* window)
 {
     if (control.className == "SCROLLBAR") {
+        // Arrows as wide as the bar is high, and the trough with its thumb between them.
+        const bool vertical = control.HasStyle("SBS_VERT");
         GtkAdjustment* adjustment = gtk_adjustment_new(0, 0, 1, 1, 10, 1);
-        const GtkOrientation orientation =
-            control.HasStyle("SBS_VERT") ? GTK_ORIENTATION_VERTICAL : GTK_ORIENTATION_HORIZONTAL;
-        GtkWidget* bar = gtk_scrollbar_new(orientation, adjustment);
+        GtkWidget* bar = gtk_scrollbar_new(vertical ? GTK_ORIENTATION_VERTICAL : GTK_ORIENTATION_HORIZONTAL, adjustment);
         item->widget = bar;
         g_signal_connect(bar, "change-value", G_CALLBACK(OnScrollChange), item);
         g_signal_connect(bar, "button-press-event", G_CALLBACK(OnScrollPress), item);
         g_signal_connect(bar, "button-release-event", G_CALLBACK(OnScrollRelease), item);
-        return bar;
+        const int arrowSize = vertical ? PixelsAcross(control.width) : PixelsDown(control.height);
+        GtkWidget* box = gtk_box_new(vertical ? GTK_ORIENTATION_VERTICAL : GTK_ORIENTATION_HORIZONTAL, 0);
+        gtk_box_pack_start(GTK_BOX(box), BuildArrow(item, SB_LINELEFT, vertical ? "pan-up-symbolic" : "pan-start-symbolic", arrowSize),
+                           FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(box), bar, TRUE, TRUE, 0);
+        gtk_box_pack_start(GTK_BOX(box), BuildArrow(item, SB_LINERIGHT, vertical ? "pan-down-symbolic" : "pan-end-symbolic", arrowSize),
+                           FALSE, FALSE, 0);
+        return box;
     }
     if (control.className == "STATIC" && control.HasStyle("SS_BITMAP")) {
         GtkWidget* image = gtk_image_new();
@@ -294,15 +370,15 @@ GtkWidget* BuildControl(const void* instance, const DialogControlTemplate& contr
 
 std::string DialogStyleSheet(const DialogTemplate& frame)
 {
-    // The template's font, or the nearest the system has; controls as
-    // compact as the template's sizes; arrows at the ends of scroll bars.
+    // The template's font, or the nearest the system has, narrowed where the
+    // system can, since the template's sizes fit a narrow font; controls as
+    // compact as those sizes.
     return "window.dialog-template, window.dialog-template * { font-family: \"" + frame.fontFace +
            "\", sans-serif; font-size: " + std::to_string(frame.fontPoints) +
-           "pt; }\n"
+           "pt; font-stretch: condensed; }\n"
            "window.dialog-template button { min-height: 0; min-width: 0; padding: 0 4px; }\n"
            "window.dialog-template checkbutton { min-height: 0; padding: 0; }\n"
-           "window.dialog-template scrollbar { -GtkScrollbar-has-backward-stepper: true;"
-           " -GtkScrollbar-has-forward-stepper: true; }\n";
+           "window.dialog-template button.scroll-arrow { padding: 0; border-radius: 0; }\n";
 }
 
 void BuildDialog(const void* instance, const DialogTemplate& frame, DialogBox* box)
@@ -393,6 +469,8 @@ INT_PTR GtkRunDialog(const void* instance, uint16_t templateId, HWND /*parent: t
         g_main_loop_run(box.loop);
         g_main_loop_unref(box.loop);
     }
+    for (const auto& item : box.items)
+        StopArrow(item.get());
     gtk_widget_destroy(box.window);
     while (gtk_events_pending())
         gtk_main_iteration();
