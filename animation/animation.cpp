@@ -125,6 +125,12 @@ using Lanes = __m128d;
 
 inline Lanes RoundToFloat(Lanes d) { return _mm_cvtps_pd(_mm_cvtpd_ps(d)); }
 
+// a·x + b·y + c·z, summed left to right as the scalar expressions are.
+inline Lanes Dot(Lanes a, Lanes b, Lanes c, Lanes x, Lanes y, Lanes z)
+{
+    return _mm_add_pd(_mm_add_pd(_mm_mul_pd(a, x), _mm_mul_pd(b, y)), _mm_mul_pd(c, z));
+}
+
 // The twelve elements of a rigid matrix that the passes read, each in both
 // lanes: the rotation block column by column (m[0], m[1], m[2], m[4] …
 // m[10]) and the translation (m[12], m[13], m[14]).
@@ -140,39 +146,45 @@ void LoadLaneMatrix(LaneMatrix& out, const double* m)
     for (int e = 0; e < 3; ++e) out.t[e] = _mm_set1_pd(m[12 + e]);
 }
 
+// Position and normal of two vertices. A pass reads values that are floats
+// and leaves its results unrounded: the next pass or the store rounds them.
 struct LaneVertices {
     Lanes p[3];
     Lanes n[3];
 };
 
-// InverseRotateVector(m, InverseTranslateVector(m, p)) and InverseRotateVector(m, n),
-// each result rounded to float.
-inline void UnskinLanes(LaneVertices& v, const LaneMatrix& m)
+void RoundLanes(LaneVertices& v)
 {
-    const Lanes dx = RoundToFloat(v.p[0] - m.t[0]);
-    const Lanes dy = RoundToFloat(v.p[1] - m.t[1]);
-    const Lanes dz = RoundToFloat(v.p[2] - m.t[2]);
-    v.p[0] = RoundToFloat(m.r[0] * dx + m.r[1] * dy + m.r[2] * dz);
-    v.p[1] = RoundToFloat(m.r[3] * dx + m.r[4] * dy + m.r[5] * dz);
-    v.p[2] = RoundToFloat(m.r[6] * dx + m.r[7] * dy + m.r[8] * dz);
-    const Lanes nx = v.n[0], ny = v.n[1], nz = v.n[2];
-    v.n[0] = RoundToFloat(m.r[0] * nx + m.r[1] * ny + m.r[2] * nz);
-    v.n[1] = RoundToFloat(m.r[3] * nx + m.r[4] * ny + m.r[5] * nz);
-    v.n[2] = RoundToFloat(m.r[6] * nx + m.r[7] * ny + m.r[8] * nz);
+    for (Lanes& c : v.p) c = RoundToFloat(c);
+    for (Lanes& c : v.n) c = RoundToFloat(c);
 }
 
-// TranslateVector(m, RotateVector(m, p)) and RotateVector(m, n), each result
-// rounded to float.
+// InverseRotateVector(m, InverseTranslateVector(m, p)) and InverseRotateVector(m, n).
+inline void UnskinLanes(LaneVertices& v, const LaneMatrix& m)
+{
+    const Lanes dx = RoundToFloat(_mm_sub_pd(v.p[0], m.t[0]));
+    const Lanes dy = RoundToFloat(_mm_sub_pd(v.p[1], m.t[1]));
+    const Lanes dz = RoundToFloat(_mm_sub_pd(v.p[2], m.t[2]));
+    v.p[0] = Dot(m.r[0], m.r[1], m.r[2], dx, dy, dz);
+    v.p[1] = Dot(m.r[3], m.r[4], m.r[5], dx, dy, dz);
+    v.p[2] = Dot(m.r[6], m.r[7], m.r[8], dx, dy, dz);
+    const Lanes nx = v.n[0], ny = v.n[1], nz = v.n[2];
+    v.n[0] = Dot(m.r[0], m.r[1], m.r[2], nx, ny, nz);
+    v.n[1] = Dot(m.r[3], m.r[4], m.r[5], nx, ny, nz);
+    v.n[2] = Dot(m.r[6], m.r[7], m.r[8], nx, ny, nz);
+}
+
+// TranslateVector(m, RotateVector(m, p)) and RotateVector(m, n).
 inline void SkinLanes(LaneVertices& v, const LaneMatrix& m)
 {
     const Lanes px = v.p[0], py = v.p[1], pz = v.p[2];
-    v.p[0] = RoundToFloat(RoundToFloat(m.r[0] * px + m.r[3] * py + m.r[6] * pz) + m.t[0]);
-    v.p[1] = RoundToFloat(RoundToFloat(m.r[1] * px + m.r[4] * py + m.r[7] * pz) + m.t[1]);
-    v.p[2] = RoundToFloat(RoundToFloat(m.r[2] * px + m.r[5] * py + m.r[8] * pz) + m.t[2]);
+    v.p[0] = _mm_add_pd(RoundToFloat(Dot(m.r[0], m.r[3], m.r[6], px, py, pz)), m.t[0]);
+    v.p[1] = _mm_add_pd(RoundToFloat(Dot(m.r[1], m.r[4], m.r[7], px, py, pz)), m.t[1]);
+    v.p[2] = _mm_add_pd(RoundToFloat(Dot(m.r[2], m.r[5], m.r[8], px, py, pz)), m.t[2]);
     const Lanes nx = v.n[0], ny = v.n[1], nz = v.n[2];
-    v.n[0] = RoundToFloat(m.r[0] * nx + m.r[3] * ny + m.r[6] * nz);
-    v.n[1] = RoundToFloat(m.r[1] * nx + m.r[4] * ny + m.r[7] * nz);
-    v.n[2] = RoundToFloat(m.r[2] * nx + m.r[5] * ny + m.r[8] * nz);
+    v.n[0] = Dot(m.r[0], m.r[3], m.r[6], nx, ny, nz);
+    v.n[1] = Dot(m.r[1], m.r[4], m.r[7], nx, ny, nz);
+    v.n[2] = Dot(m.r[2], m.r[5], m.r[8], nx, ny, nz);
 }
 
 // Position and normal are 24 contiguous bytes of the packed record: read as
@@ -183,7 +195,7 @@ constexpr size_t SECOND_HALF = FIRST_HALF + 4 * sizeof(float);
 
 inline char* Bytes(MeshVertex* vertex) { return reinterpret_cast<char*>(vertex); }
 
-void LoadLanes(LaneVertices& v, MeshVertex* a, MeshVertex* b)
+inline void LoadLanes(LaneVertices& v, MeshVertex* a, MeshVertex* b)
 {
     const __m128 a0 = _mm_loadu_ps(reinterpret_cast<const float*>(Bytes(a) + FIRST_HALF));
     const __m128 b0 = _mm_loadu_ps(reinterpret_cast<const float*>(Bytes(b) + FIRST_HALF));
@@ -200,8 +212,8 @@ void LoadLanes(LaneVertices& v, MeshVertex* a, MeshVertex* b)
     v.n[2] = _mm_cvtps_pd(_mm_movehl_ps(nn, nn));
 }
 
-// The lanes hold values already rounded to float, so narrowing is exact.
-void StoreLanes(const LaneVertices& v, MeshVertex* a, MeshVertex* b)
+// Rounds the lanes to float as it stores them; b may be a, stored once.
+inline void StoreLanes(const LaneVertices& v, MeshVertex* a, MeshVertex* b)
 {
     const __m128 xy = _mm_unpacklo_ps(_mm_cvtpd_ps(v.p[0]), _mm_cvtpd_ps(v.p[1]));  // ax ay bx by
     const __m128 zn = _mm_unpacklo_ps(_mm_cvtpd_ps(v.p[2]), _mm_cvtpd_ps(v.n[0]));  // az anx bz bnx
@@ -236,6 +248,7 @@ void TransformVertices(ModelInstance& instance, const MatrixTable& unskin, const
         LaneVertices v;
         LoadLanes(v, a, b);
         if (UNSKIN) UnskinLanes(v, lanes[joint].unskin);
+        if (UNSKIN && SKIN) RoundLanes(v);
         if (SKIN) SkinLanes(v, lanes[joint].skin);
         StoreLanes(v, a, b);
     };
