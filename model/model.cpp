@@ -285,10 +285,11 @@ const char* FindBadIndex(const Model& model)
 
 }  // namespace
 
-bool ReadModelFromBytes(Model& model, const uint8_t* data, size_t size, const char** error)
+bool ReadModelFromBytes(Model& model, const uint8_t* data, size_t size, const char** error, size_t* bytesRead)
 {
     model.Release();
     const char* message = nullptr;
+    size_t end = 0;
     if (!data || size < IDENTIFIER_LENGTH ||
         std::strncmp(reinterpret_cast<const char*>(data), MS3D_IDENTIFIER, IDENTIFIER_LENGTH) != 0) {
         message = "Not a valid MS3D file!";
@@ -309,6 +310,7 @@ bool ReadModelFromBytes(Model& model, const uint8_t* data, size_t size, const ch
                     failure = TRUNCATED;
                 else if (ReadJoints(in, model, failure))
                     failure = FindBadIndex(model);
+                end = in.offset;
             }
             message = failure;
         }
@@ -320,6 +322,8 @@ bool ReadModelFromBytes(Model& model, const uint8_t* data, size_t size, const ch
         return false;
     }
     model.totalTimeMs = float(double(model.totalFrames) * 1000.0 / double(model.framesPerSecond));
+    if (bytesRead)
+        *bytesRead = end;
     return true;
 }
 

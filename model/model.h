@@ -96,4 +96,7 @@ ByteSpan LockModuleResource(uint16_t resourceId, const char* typeName);
 // Reads an MS3D file from memory into an empty Model, never looking past
 // data + size. On failure returns false with the Model left empty and, when
 // error is not null, *error set to a short message that names the fault.
-bool ReadModelFromBytes(Model& model, const uint8_t* data, size_t size, const char** error);
+// On success, when bytesRead is not null, *bytesRead is the offset just past
+// the last joint (what follows is not read).
+bool ReadModelFromBytes(Model& model, const uint8_t* data, size_t size, const char** error,
+                        size_t* bytesRead = nullptr);

@@ -97,7 +97,9 @@ private:
     size_t mask = 1;
 };
 
-void FreeGroup(MeshGroup& group)
+}  // namespace
+
+void ReleaseMeshGroup(MeshGroup& group)
 {
     delete[] group.indices;
     group.indices = nullptr;
@@ -106,9 +108,9 @@ void FreeGroup(MeshGroup& group)
     group.vertexCount = 0;
 }
 
-// Welds the group's corners; the error to report, or null.
-const char* BuildGroup(MeshGroup& group, const ModelGroup& source, const Model& model)
+const char* BuildMeshGroup(MeshGroup& group, const Model& model, uint16_t groupIndex)
 {
+    const ModelGroup& source = model.groups[groupIndex];
     group.materialIndex = source.materialIndex;
     group.triangleCount = source.triangleCount;
     group.indices = new (std::nothrow) uint16_t[3 * size_t(group.triangleCount)];
@@ -116,7 +118,7 @@ const char* BuildGroup(MeshGroup& group, const ModelGroup& source, const Model& 
     group.vertices = nullptr;
     WeldIndex welded(3 * size_t(group.triangleCount));
     if (!group.indices || !welded.Allocated()) {
-        FreeGroup(group);
+        ReleaseMeshGroup(group);
         return OUT_OF_MEMORY;
     }
     uint16_t* next = group.indices;
@@ -130,7 +132,7 @@ const char* BuildGroup(MeshGroup& group, const ModelGroup& source, const Model& 
             if (index == WELD_FAILED) {
                 // Not built rather than drawn with wrapped indices.
                 const char* error = group.vertexCount == MAX_GROUP_VERTICES ? TOO_MANY_VERTICES : OUT_OF_MEMORY;
-                FreeGroup(group);
+                ReleaseMeshGroup(group);
                 return error;
             }
             *next++ = index;
@@ -138,8 +140,6 @@ const char* BuildGroup(MeshGroup& group, const ModelGroup& source, const Model& 
     }
     return nullptr;
 }
-
-}  // namespace
 
 uint16_t WeldVertex(MeshGroup& group, const Vector3& position, const Vector3& normal, float u, float v,
                     int8_t jointIndex)
@@ -200,7 +200,7 @@ void ModelInstance::BuildInstance(const Skeleton& skeleton, const Model& model, 
         slot.textureId = textureIds[i];
     }
     for (uint16_t g = 0; g < groupCount; ++g) {
-        if (const char* error = BuildGroup(groups[g], model.groups[g], model)) {
+        if (const char* error = BuildMeshGroup(groups[g], model, g)) {
             ReportError(error);
             return;
         }
@@ -262,7 +262,7 @@ void ModelInstance::Release()
     materials = nullptr;
     materialCount = 0;
     for (MeshGroup& group : std::span(groups, groups ? groupCount : 0))
-        FreeGroup(group);
+        ReleaseMeshGroup(group);
     delete[] groups;
     groups = nullptr;
     groupCount = 0;

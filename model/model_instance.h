@@ -107,6 +107,14 @@ struct ModelInstance {
     void SkinVertices();
 };
 
+// Builds one MeshGroup from the given group of a prepared Model: copies its
+// material index and triangle count and welds its corners. Returns null, or
+// the error to report with the group left unbuilt (no indices, no vertices).
+// Reports nothing itself; BuildInstance reports what it returns.
+const char* BuildMeshGroup(MeshGroup& group, const Model& model, uint16_t groupIndex);
+// Frees a group's indices and vertices; safe to repeat.
+void ReleaseMeshGroup(MeshGroup& group);
+
 // What WeldVertex returns when it must append and cannot: the group already
 // holds 65,535 vertices (16-bit indices are full) or its array cannot grow.
 inline constexpr uint16_t WELD_FAILED = 0xFFFF;

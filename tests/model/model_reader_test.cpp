@@ -300,8 +300,8 @@ TEST(ModelReader, EmbeddedModel)
     int32_t version;
     std::memcpy(&version, resource.data + 10, 4);
     EXPECT_EQ(version, 4);
-    EXPECT_GT(model.vertexCount, 0);
-    EXPECT_GT(model.triangleCount, 0);
+    EXPECT_EQ(model.vertexCount, 548);
+    EXPECT_EQ(model.triangleCount, 1092);
     ASSERT_EQ(model.groupCount, 1);
     EXPECT_EQ(model.groups[0].triangleCount, model.triangleCount);
     EXPECT_EQ(model.groups[0].materialIndex, 0);
@@ -321,6 +321,13 @@ TEST(ModelReader, EmbeddedModel)
     EXPECT_STREQ(model.joints[0].parentName, "");
     for (const ModelVertex& vertex : std::span(model.vertices, model.vertexCount))
         ASSERT_GE(vertex.jointIndex, 0);
+
+    // The trailer after the last joint is not read: 20 bytes are left over.
+    Model again;
+    size_t bytesRead = 0;
+    ASSERT_TRUE(ReadModelFromBytes(again, resource.data, resource.size, nullptr, &bytesRead));
+    EXPECT_EQ(resource.size - bytesRead, 20u);
+    again.Release();
     model.Release();
 }
 

@@ -237,6 +237,10 @@ TEST(Skeleton, EmbeddedModel)
     EXPECT_EQ(thumb0.bindTranslation.x, 0.109375f);
     EXPECT_EQ(thumb0.bindTranslation.y, 0.0f);
     EXPECT_EQ(thumb0.bindTranslation.z, 0.1453125f);
+    EXPECT_EQ(thumb0.bindRotation.x, 0.0f);
+    EXPECT_EQ(thumb0.bindRotation.y, 36.968338f);
+    EXPECT_EQ(thumb0.rotationKeys[0].time, 41.666668f);
+    EXPECT_EQ(thumb0.translationKeys[0].time, 41.666668f);
     for (const Joint& joint : std::span(skeleton.joints, skeleton.jointCount)) {
         EXPECT_GT(joint.rotationKeyCount, 0);
         EXPECT_GT(joint.translationKeyCount, 0);
