@@ -1,9 +1,247 @@
+// --simulate: drives the module's own setup, frames and teardown headless at
+// a fixed frame delta and prints every game event with its simulated time,
+// then a summary. The same seed prints the same text, byte for byte.
 #include "host/simulate.h"
 
+#include <GL/gl.h>
+#include <malloc.h>
+
+#include <cinttypes>
+#include <cmath>
 #include <cstdio>
 
-int RunSimulation(const SimulateOptions&)
+#include "crowd/crowd.h"
+#include "crowd/game_events.h"
+#include "host/headless_gl.h"
+#include "host/scene_view.h"
+#include "platform/platform.h"
+#include "platform/posix/host_channel.h"
+
+// The module's exports, linked in directly rather than loaded.
+extern "C" {
+void SetEngineInfo(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const void*, uint32_t, uint32_t, uint32_t);
+bool SetupStuff();
+bool UpdateStuff(double seconds);
+void DrawStuff();
+void EndStuff();
+}
+
+namespace {
+
+// Drawing is only exercised, never looked at: a small frame keeps it cheap.
+constexpr int FRAME_WIDTH = 160, FRAME_HEIGHT = 120;
+constexpr int MAX_SETUP_CALLS = 16;
+constexpr double MAX_FRAMES = 1e10;
+// A hand that stays longer than this in a game state is stuck.
+constexpr double STUCK_SECONDS = 60.0;
+
+const char* const THROW_NAMES[] = {"rock", "paper", "scissors"};
+const char* const STATE_NAMES[] = {"free", "idle", "approach", "shake", "reveal", "won", "lost"};
+constexpr int STATE_COUNT = 7;
+
+const char* ThrowName(int32_t value)
 {
-    std::fprintf(stderr, "knucklebrawl: --simulate is not available yet\n");
-    return 2;
+    return value >= 0 && value < 3 ? THROW_NAMES[value] : "none";
+}
+
+struct SlotWatch {
+    int32_t state = -1;
+    int64_t since = 0;  // frame in which the slot entered it
+};
+
+// Everything the listener sees, kept for the summary.
+struct Record {
+    double frameSeconds = 0.0;
+    int64_t frame = 0;  // frames completed, the current one included while it runs
+    int64_t games = 0, ties = 0, spawns = 0, timeouts = 0, cameraChanges = 0;
+    int64_t winsByThrow[3] = {};
+    float largestSize = 0.0f;
+    int32_t largestSlot = -1;
+    double largestAt = 0.0;
+    int64_t longestStay[STATE_COUNT] = {};
+    int32_t longestSlot[STATE_COUNT] = {};
+    int64_t nonFiniteFrames = 0;
+    SlotWatch* slots = nullptr;
+    int32_t slotCount = 0;
+};
+
+Record Run;
+
+double Now()
+{
+    return double(Run.frame) * Run.frameSeconds;
+}
+
+bool Finite(const Vector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// After each frame's update: how long every slot has kept its state, the
+// largest hand, and whether anything left the finite numbers.
+void WatchFrame(const Crowd& crowd)
+{
+    const int32_t count = crowd.UsableSlotCount();
+    if (count != Run.slotCount) {
+        delete[] Run.slots;
+        Run.slots = count > 0 ? new SlotWatch[count] : nullptr;
+        Run.slotCount = count;
+    }
+    bool finite = Finite(crowd.camera.eye) && Finite(crowd.camera.lookAt) && Finite(crowd.camera.up);
+    for (int32_t i = 0; i < count; ++i) {
+        const Hand& hand = crowd.hands[i];
+        SlotWatch& watch = Run.slots[i];
+        if (hand.state != watch.state) {
+            watch.state = hand.state;
+            watch.since = Run.frame;
+        }
+        if (hand.state >= 0 && hand.state < STATE_COUNT) {
+            const int64_t stay = Run.frame - watch.since + 1;
+            if (stay > Run.longestStay[hand.state]) {
+                Run.longestStay[hand.state] = stay;
+                Run.longestSlot[hand.state] = i;
+            }
+        }
+        finite = finite && Finite(hand.position) && Finite(hand.orientationAngles) && std::isfinite(hand.size) &&
+                 std::isfinite(hand.targetSize);
+        if (hand.state != Free && hand.size > Run.largestSize) {
+            Run.largestSize = hand.size;
+            Run.largestSlot = i;
+            Run.largestAt = Now();
+        }
+    }
+    if (!finite) ++Run.nonFiniteFrames;
+}
+
+void PrintEvent(const GameEvent& event)
+{
+    const double t = Now();
+    switch (event.kind) {
+    case GameEventKind::Spawn:
+        ++Run.spawns;
+        std::printf("%10.3f  spawn %d\n", t, event.hand);
+        break;
+    case GameEventKind::Pair:
+        std::printf("%10.3f  pair %d with %d\n", t, event.hand, event.other);
+        break;
+    case GameEventKind::Timeout:
+        ++Run.timeouts;
+        std::printf("%10.3f  timeout %d and %d\n", t, event.hand, event.other);
+        break;
+    case GameEventKind::Shake:
+        std::printf("%10.3f  shake %d and %d\n", t, event.hand, event.other);
+        break;
+    case GameEventKind::Reveal:
+        if (event.handValue == event.otherValue) ++Run.ties;
+        std::printf("%10.3f  reveal %d %s, %d %s%s\n", t, event.hand, ThrowName(event.handValue), event.other,
+                    ThrowName(event.otherValue), event.handValue == event.otherValue ? ": tie" : "");
+        break;
+    case GameEventKind::Win:
+        ++Run.games;
+        if (event.handValue >= 0 && event.handValue < 3) ++Run.winsByThrow[event.handValue];
+        std::printf("%10.3f  win %d with %s over %d, grows to %.4f\n", t, event.hand, ThrowName(event.handValue),
+                    event.other, event.size);
+        break;
+    case GameEventKind::Loss:
+        std::printf("%10.3f  loss %d with %s to %d\n", t, event.hand, ThrowName(event.handValue), event.other);
+        break;
+    case GameEventKind::CameraMode:
+        ++Run.cameraChanges;
+        if (event.handValue)
+            std::printf("%10.3f  camera follows %d\n", t, event.hand);
+        else
+            std::printf("%10.3f  camera overview\n", t);
+        break;
+    case GameEventKind::FrameDone:
+        if (event.crowd) WatchFrame(*event.crowd);
+        break;
+    }
+}
+
+// Deterministic, so it goes with the events on standard output.
+bool PrintSummary(double seconds)
+{
+    std::printf("summary: %" PRId64 " frames, %.3f seconds\n", Run.frame, seconds);
+    std::printf("games %" PRId64 ", ties %" PRId64 ", approach timeouts %" PRId64 ", spawns %" PRId64
+                ", camera changes %" PRId64 "\n",
+                Run.games, Run.ties, Run.timeouts, Run.spawns, Run.cameraChanges);
+    std::printf("wins by rock %" PRId64 ", paper %" PRId64 ", scissors %" PRId64 "\n", Run.winsByThrow[0],
+                Run.winsByThrow[1], Run.winsByThrow[2]);
+    if (Run.largestSlot >= 0)
+        std::printf("largest hand %.4f (slot %d at %.3f)\n", Run.largestSize, Run.largestSlot, Run.largestAt);
+    else
+        std::printf("largest hand none\n");
+    bool sound = Run.nonFiniteFrames == 0;
+    std::printf("longest stay:");
+    for (int s = Approach; s <= Lost; ++s) {
+        if (s == Won) continue;
+        const double stay = double(Run.longestStay[s]) * Run.frameSeconds;
+        std::printf(" %s %.3f", STATE_NAMES[s], stay);
+        if (stay > STUCK_SECONDS) sound = false;
+    }
+    std::printf("\nframes with values that are not finite: %" PRId64 "\n", Run.nonFiniteFrames);
+    std::printf("%s\n", sound ? "checks passed" : "checks FAILED");
+    return sound;
+}
+
+// Varies from run to run, so it goes to standard error.
+size_t HeapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+}  // namespace
+
+int RunSimulation(const SimulateOptions& options)
+{
+    const double frames = std::floor(options.seconds * options.fps + 0.5);
+    if (!(frames >= 1.0) || frames > MAX_FRAMES) {
+        std::fprintf(stderr, "knucklebrawl: --simulate needs between 1 and %.0f frames\n", MAX_FRAMES);
+        return 2;
+    }
+    HeadlessGl* gl = CreateHeadlessGl(FRAME_WIDTH, FRAME_HEIGHT);
+    if (!gl) return 1;
+    SetHostView(FRAME_WIDTH, FRAME_HEIGHT);
+
+    KnucklebrawlHostChannel* channel = KnucklebrawlGetHostChannel();
+    const uint32_t seed = options.seedGiven ? options.seed : MillisecondClock();
+    channel->seedFixed = 1;
+    channel->seed = seed;
+    channel->quitRequested = 0;
+    Run = Record();
+    Run.frameSeconds = 1.0 / options.fps;
+    std::printf("simulate: seed %u, %.3f frames per second, %.0f frames\n", seed, options.fps, frames);
+
+    GameEventListener = PrintEvent;
+    SetEngineInfo(0, 0, 0, 0, 0, nullptr, 0, 0, 0);
+    bool ready = false;
+    for (int call = 0; call < MAX_SETUP_CALLS && !ready && !channel->quitRequested; ++call) ready = SetupStuff();
+
+    size_t heapAfterFirstFrame = 0;
+    const int64_t frameCount = int64_t(frames);
+    while (ready && !channel->quitRequested && Run.frame < frameCount) {
+        ++Run.frame;
+        UpdateStuff(Run.frameSeconds);
+        BeginHostFrame();
+        DrawStuff();
+        // Stands in for the swap that ends a frame: without waiting for it
+        // the software driver queues frame after frame and its memory grows
+        // without bound (a flush alone is not enough).
+        glFinish();
+        if (Run.frame == 1) heapAfterFirstFrame = HeapInUse();
+    }
+    const size_t heapAtEnd = HeapInUse();
+    EndStuff();
+    GameEventListener = nullptr;
+    DestroyHeadlessGl(gl);
+    delete[] Run.slots;
+    Run.slots = nullptr;
+
+    const bool quit = channel->quitRequested != 0;
+    if (quit) std::printf("the module asked to quit after %" PRId64 " frames\n", Run.frame);
+    const bool sound = PrintSummary(double(Run.frame) * Run.frameSeconds);
+    std::fflush(stdout);
+    std::fprintf(stderr, "heap in use: %zu bytes after the first frame, %zu bytes after the last\n",
+                 heapAfterFirstFrame, heapAtEnd);
+    return sound && ready && !quit ? 0 : 1;
 }
