@@ -28,19 +28,20 @@ struct Gesture {
 };
 
 constexpr FingerCurl FIST_FINGER{90.0, 100.0, 70.0, 0.0};
-constexpr ThumbPose FIST_THUMB{-40.0, 30.0, 0.0, 40.0, 35.0};
+// The thumb folds down under the curled index and middle fingers.
+constexpr ThumbPose FIST_THUMB{25.0, -40.0, 40.0, 10.0, 50.0};
 
 Gesture Relaxed()
 {
     return {{{15.0, 20.0, 10.0, 2.0}, {18.0, 22.0, 12.0, 0.0}, {20.0, 25.0, 12.0, -2.0}, {22.0, 28.0, 15.0, -4.0}},
-            {-10.0, 0.0, 0.0, 10.0, 10.0},
+            {-10.0, 0.0, 10.0, 10.0, 10.0},
             3.0};
 }
 
 Gesture Pointing(double wag)
 {
     return {{{wag, 0.0, 0.0, 0.0}, {90.0, 100.0, 65.0, 0.0}, {90.0, 100.0, 65.0, 0.0}, {90.0, 100.0, 65.0, 0.0}},
-            {-35.0, 20.0, 0.0, 35.0, 30.0},
+            FIST_THUMB,
             6.0};
 }
 
@@ -53,13 +54,13 @@ Gesture Fist()
 Gesture Rock()
 {
     const FingerCurl tight{95.0, 105.0, 75.0, 0.0};
-    return {{tight, tight, tight, tight}, {-44.0, 34.0, 0.0, 45.0, 40.0}, 10.0};
+    return {{tight, tight, tight, tight}, {25.0, -40.0, 40.0, 10.0, 60.0}, 10.0};
 }
 
 Gesture Scissors()
 {
     return {{{0.0, 0.0, 0.0, 10.0}, {0.0, 0.0, 0.0, -10.0}, FIST_FINGER, FIST_FINGER},
-            {-45.0, 30.0, 0.0, 40.0, 40.0},
+            {30.0, -50.0, 40.0, 20.0, 50.0},  // over the ring finger
             6.0};
 }
 

@@ -123,11 +123,13 @@ struct Builder {
     }
 };
 
-// A finger's cross-section: a little wider than thick, flatter on the palm side.
-Vec3 RingPoint(const Station& s, int k)
+// A finger's cross-section: a little wider than thick, flatter on the palm
+// side. The first ring of a finger is narrower so that neighbouring fingers'
+// first rings never cross.
+Vec3 RingPoint(const Station& s, int k, bool first)
 {
-    const double across = 0.9 * s.radius * RING_COS[k];
-    const double up = (RING_SIN[k] > 0.0 ? 0.82 : 0.74) * s.radius * RING_SIN[k];
+    const double across = (first ? 0.85 : 0.95) * s.radius * RING_COS[k];
+    const double up = (RING_SIN[k] > 0.0 ? 0.85 : 0.8) * s.radius * RING_SIN[k];
     return s.center + s.axisX * across + s.axisY * up;
 }
 
@@ -193,14 +195,14 @@ Vec3 PalmPoint(Vec3 rim, int column, double along)
     const double halfWidth = 14.5;
     const double wx = rim.x * 0.82;
     const double ratio = wx / halfWidth;
-    const double height = side ? 0.0 : 5.6 * (1.0 - 0.45 * ratio * ratio);
+    const double height = side ? 0.0 : 6.0 * (1.0 - 0.45 * ratio * ratio);
     const Vec3 wrist{wx, top ? height : -height, 0.0};
     Vec3 p = Lerp(wrist, rim, along);
     const double bump = ExactSin(PI * along);
     if (top)
-        p.y += 1.0 * bump;
+        p.y += 1.5 * bump;
     else if (!side)
-        p.y -= 2.0 * bump;
+        p.y -= 3.0 * bump;
     else
         p.x += (rim.x > 0.0 ? 1.0 : -1.0) * 0.8 * bump;
     // The ball of the thumb swells the palm side next to the thumb.
@@ -261,7 +263,8 @@ HandMesh BuildHandMesh()
         const FingerLayout& layout = layouts[finger];
         for (std::size_t i = 0; i < layout.stations.size(); ++i)
             for (int k = 0; k < RING; ++k)
-                fingerRings[finger][i].push_back(b.AddVertex(RingPoint(layout.stations[i], k), layout.stations[i].joint));
+                fingerRings[finger][i].push_back(b.AddVertex(RingPoint(layout.stations[i], k, i == 0 && finger != THUMB),
+                                                         layout.stations[i].joint));
     }
 
     // Palm rings, the last of them joined to the rim made of finger vertices.
@@ -344,7 +347,7 @@ HandMesh BuildHandMesh()
     }
 
     // Forearm stub: two tapering rings behind the wrist and a flat cut end.
-    const Vec3 armRadii[2] = {{13.0, 9.5, -9.0}, {11.5, 9.0, -38.0}};
+    const Vec3 armRadii[2] = {{12.0, 8.5, -8.0}, {11.0, 8.0, -36.0}};
     const int armColumns[2] = {ARM_NEAR_COLUMNS, ARM_FAR_COLUMNS};
     std::vector<int> armRings[2];
     for (int a = 0; a < 2; ++a)

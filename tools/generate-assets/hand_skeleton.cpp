@@ -12,19 +12,19 @@ const std::vector<JointSpec>& HandJoints()
         {"thumb1", THUMB0, {}, {0.0, -3.0, 17.0}},
         {"thumb2", THUMB1, {}, {0.0, -0.5, 13.0}},
         {"index0", WRIST, {}, {5.5, 0.0, 6.0}},
-        {"index1", INDEX0, {}, {7.0, 0.0, 34.0}},
+        {"index1", INDEX0, {}, {8.5, 0.0, 34.0}},
         {"index2", INDEX1, {}, {0.0, 0.0, 17.0}},
         {"index3", INDEX2, {}, {0.0, 0.0, 10.0}},
         {"middle0", WRIST, {}, {1.8, 0.0, 6.0}},
-        {"middle1", MIDDLE0, {}, {2.5, 0.0, 36.0}},
+        {"middle1", MIDDLE0, {}, {3.0, 0.0, 36.0}},
         {"middle2", MIDDLE1, {}, {0.0, 0.0, 19.0}},
         {"middle3", MIDDLE2, {}, {0.0, 0.0, 11.0}},
         {"ring0", WRIST, {}, {-1.8, 0.0, 6.0}},
-        {"ring1", RING0, {}, {-2.5, 0.0, 34.0}},
+        {"ring1", RING0, {}, {-3.0, 0.0, 34.0}},
         {"ring2", RING1, {}, {0.0, 0.0, 18.0}},
         {"ring3", RING2, {}, {0.0, 0.0, 11.0}},
         {"little0", WRIST, {}, {-5.5, 0.0, 6.0}},
-        {"little1", LITTLE0, {}, {-7.0, 0.0, 30.0}},
+        {"little1", LITTLE0, {}, {-8.5, 0.0, 30.0}},
         {"little2", LITTLE1, {}, {0.0, 0.0, 14.0}},
         {"little3", LITTLE2, {}, {0.0, 0.0, 8.0}},
         {"arm", WRIST, {}, {0.0, 0.0, -4.0}},
@@ -46,10 +46,10 @@ std::vector<Frame> RestFrames()
 FingerSpec FingerOf(int finger)
 {
     switch (finger) {
-    case INDEX_FINGER: return {INDEX1, 3, 8.0, 4.3};
-    case MIDDLE_FINGER: return {MIDDLE1, 3, 9.0, 4.4};
-    case RING_FINGER: return {RING1, 3, 8.5, 4.2};
-    case LITTLE_FINGER: return {LITTLE1, 3, 7.0, 3.7};
-    default: return {THUMB0, 3, 11.0, 5.2};
+    case INDEX_FINGER: return {INDEX1, 3, 8.0, 4.8};
+    case MIDDLE_FINGER: return {MIDDLE1, 3, 9.0, 4.9};
+    case RING_FINGER: return {RING1, 3, 8.5, 4.7};
+    case LITTLE_FINGER: return {LITTLE1, 3, 7.0, 4.1};
+    default: return {THUMB0, 3, 11.0, 5.6};
     }
 }

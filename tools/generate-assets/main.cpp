@@ -23,13 +23,14 @@ int main(int argc, char** argv)
         std::vector<std::uint8_t> bytes;
     };
     std::vector<Output> outputs;
-    outputs.push_back({"hand.ms3d", WriteHandModel(BuildHandMesh())});
+    const HandMesh hand = BuildHandMesh();
+    outputs.push_back({"hand.ms3d", WriteHandModel(hand)});
     outputs.push_back({"bitmap-102.bmp", EncodeBitmap24(PaintLogo())});
     outputs.push_back({"bitmap-103.bmp", EncodeFontStrip()});
     for (int i = 0; i < 4; ++i)
         outputs.push_back({"bitmap-" + std::to_string(105 + i) + ".bmp", EncodeBitmap24(PaintSkin(skinTones[i]))});
     outputs.push_back({"bitmap-109.bmp", EncodeBitmap24(PaintSkullTile())});
-    outputs.push_back({"bitmap-110.bmp", EncodeBitmap24(PaintAboutPicture())});
+    outputs.push_back({"bitmap-110.bmp", EncodeBitmap24(PaintAboutPicture(hand, PaintSkin(skinTones[0])))});
 
     for (const Output& output : outputs)
         if (!WriteBytesToFile(folder + output.name, output.bytes)) {

@@ -2,6 +2,7 @@
 
 #include "exact_math.h"
 #include "glyphs.h"
+#include "hand_render.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ Image PaintLogo()
     return image;
 }
 
-Image PaintAboutPicture()
+Image PaintAboutPicture(const HandMesh& hand, const Image& skin)
 {
     Image image(270, 300, {});
     for (int y = 0; y < image.height; ++y)
@@ -87,20 +88,24 @@ Image PaintAboutPicture()
             const double t = static_cast<double>(y) / image.height;
             image.At(x, y) = MixColour({24.0, 10.0, 40.0}, {120.0, 16.0, 20.0}, t);
         }
-    PaintTitle(image, "KNUCKLEBRAWL", 20, 3, {255.0, 214.0, 90.0});
-    // Rock, paper and scissors as three simple signs.
-    PaintDisc(image, 60.0, 150.0, 26.0, 22.0, {150.0, 140.0, 130.0}, 1.0);
-    PaintDisc(image, 54.0, 144.0, 10.0, 6.0, {200.0, 190.0, 180.0}, 1.0, 4.0);
-    for (int i = 0; i < 6; ++i)
-        PaintLine(image, 118.0, 128.0 + 3.0 * i, 152.0, 124.0 + 3.0 * i, 1.0, {245.0, 245.0, 240.0}, 1.0);
-    PaintLine(image, 120.0, 130.0, 155.0, 172.0, 34.0, {245.0, 245.0, 240.0}, 1.0);
-    PaintLine(image, 190.0, 170.0, 235.0, 126.0, 4.0, {200.0, 205.0, 215.0}, 1.0);
-    PaintLine(image, 190.0, 126.0, 235.0, 170.0, 4.0, {200.0, 205.0, 215.0}, 1.0);
-    PaintDisc(image, 190.0, 170.0, 7.0, 7.0, {200.0, 40.0, 40.0}, 1.0);
-    PaintDisc(image, 190.0, 126.0, 7.0, 7.0, {200.0, 40.0, 40.0}, 1.0);
-    PaintTitle(image, "ROCK PAPER SCISSORS", 214, 2, {240.0, 240.0, 240.0});
-    PaintTitle(image, "A SCREENSAVER", 246, 2, {200.0, 200.0, 220.0});
-    PaintTitle(image, "VERSION 1.0", 272, 1, {200.0, 200.0, 220.0});
+    PaintTitle(image, "KNUCKLEBRAWL", 18, 3, {255.0, 214.0, 90.0});
+    const struct {
+        int frame;
+        const char* name;
+    } throws[] = {{52, "ROCK"}, {41, "PAPER"}, {30, "SCISSORS"}};
+    for (int i = 0; i < 3; ++i) {
+        HandView view;
+        view.centreX = 52.0 + 86.0 * i;
+        view.centreY = 188.0;
+        view.scale = 1.05;
+        view.turn = 0.3;
+        view.tilt = 0.45;
+        RenderHand(image, hand, skin, throws[i].frame, view);
+        const int width = TextWidth(throws[i].name, 1);
+        PaintText(image, throws[i].name, static_cast<int>(view.centreX) - width / 2, 230, 1, {240.0, 240.0, 240.0});
+    }
+    PaintTitle(image, "ROCK PAPER SCISSORS", 248, 2, {240.0, 240.0, 240.0});
+    PaintTitle(image, "VERSION 1.0", 280, 1, {200.0, 200.0, 220.0});
     return image;
 }
 

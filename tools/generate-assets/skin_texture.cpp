@@ -53,7 +53,7 @@ void PaintPalmLines(Image& shade)
         for (int i = 0; i < 3; ++i) {
             const SkinPoint a = PalmToSkin(line[i]);
             const SkinPoint b = PalmToSkin(line[i + 1]);
-            Darken(shade, a.x, a.y, b.x, b.y, 1.3, 0.3);
+            Darken(shade, a.x, a.y, b.x, b.y, 1.8, 0.16);
         }
 }
 
@@ -67,7 +67,10 @@ Image PaintSkin(Colour tone)
     for (int y = 0; y < SKIN_SIZE; ++y)
         for (int x = 0; x < SKIN_SIZE; ++x) {
             const double n = 0.6 * coarse.At(x / 32.0, y / 32.0) + 0.4 * fine.At(x / 8.0, y / 8.0);
-            shade.At(x, y).r = 0.9 + 0.2 * n;
+            // The forearm's strip is stretched around the arm, where strong
+            // noise would show as bands.
+            const double strength = x >= 210 ? 0.05 : 0.14;
+            shade.At(x, y).r = 1.0 - strength * 0.5 + strength * n;
         }
 
     const std::vector<Frame> rest = RestFrames();
