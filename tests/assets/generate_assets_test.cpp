@@ -614,12 +614,19 @@ TEST(GenerateAssets, SegmentsJoinWhereTheGamePlaysThemBackToBack)
         // and holds the throw over its last frames.
         EXPECT_TRUE(SameKeys(h, reveal.start + 7, reveal.start + 10)) << reveal.start;
     }
-    // The shake pumps: the wrist rises between its ends and comes back down.
+    // The shake pumps twice: the wrist rises, drops, rises again (and is up
+    // at frame 15, the middle of the shake) and ends down where it began.
     const Joint& wrist = h.joints[0];
-    EXPECT_EQ(wrist.translationKeys[19 - 1].value[1], wrist.translationKeys[11 - 1].value[1]);
-    EXPECT_GT(wrist.translationKeys[13 - 1].value[1], 8.0f);
-    EXPECT_GT(wrist.translationKeys[17 - 1].value[1], 8.0f);
-    EXPECT_LT(wrist.translationKeys[15 - 1].value[1], 1.0f);
+    std::vector<float> lift;
+    for (int frame = 11; frame <= 19; ++frame)
+        lift.push_back(wrist.translationKeys[frame - 1].value[1]);
+    EXPECT_EQ(lift.front(), 0.0f);
+    EXPECT_EQ(lift.back(), 0.0f);
+    EXPECT_GT(lift[15 - 11], 8.0f);
+    int peaks = 0;
+    for (std::size_t i = 1; i + 1 < lift.size(); ++i)
+        peaks += lift[i] > lift[i - 1] && lift[i] >= lift[i + 1] && lift[i] > 8.0f;
+    EXPECT_EQ(peaks, 2);
 }
 
 }  // namespace

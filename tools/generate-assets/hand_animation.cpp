@@ -146,10 +146,12 @@ HandPose PoseAtFrame(int frame)
         return ToPose(Pointing(wag), bob, -wag * 0.25);
     }
     if (frame >= 11 && frame <= 19) {
-        // Two pumps: up at frames 13 and 17, down at 11, 15 and 19.
-        const double phase = PI * (frame - 11) / 2.0;
-        const double height = frame == 19 ? 0.0 : 0.5 * (1.0 - ExactCos(phase));
-        return ToPose(Fist(), 12.0 * height, -15.0 * height);
+        // Two pumps: a quick one up at frame 12, then up again at 15 and a
+        // slower fall to the last frame, so that the fist is high in the
+        // middle of the shake and down at its end.
+        const double heights[9] = {0.0, 1.0, 0.15, 0.7, 1.0, 0.85, 0.5, 0.15, 0.0};
+        const double height = heights[frame - 11];
+        return ToPose(Fist(), 12.0 * height, -20.0 * height);
     }
     if (frame >= 20 && frame <= 30)
         return Reveal(frame, 20, Scissors());
