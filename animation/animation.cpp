@@ -4,7 +4,6 @@
 #include <emmintrin.h>
 
 #include <cstddef>
-#include <cstring>
 
 #include "math/matrix4.h"
 #include "model/model_instance.h"
@@ -99,28 +98,16 @@ void EvaluateJoint(JointPose& pose, const Joint& joint, float time)
 }
 
 // ---- Skinning kernel ----
+//
+// Two vertices of one joint side by side, one per SSE2 lane. Each lane does
+// exactly the scalar arithmetic of the geometry operations (double products
+// and sums in the same order, float roundings in the same places), so the
+// result is bit-identical to transforming the vertices one at a time.
 
 // A vertex names its joint with a signed byte, so at most 128 joints move
 // vertices; later joints still pose their children.
-constexpr uint16_t SKINNABLE_JOINTS = 128;
-
-// Joint matrices at a fixed stride: a plain array, or the poses' absolute
-// matrices in place.
-struct MatrixTable {
-    const Matrix4* first;
-    size_t stride;
-
-    const double* operator[](int32_t j) const
-    {
-        return reinterpret_cast<const Matrix4*>(reinterpret_cast<const char*>(first) + size_t(j) * stride)->m;
-    }
-    static MatrixTable OfPoses(const JointPose* poses) { return {&poses->absoluteMatrix, sizeof(JointPose)}; }
-};
-
-// Two vertices side by side, one per SSE2 lane. Each lane does exactly the
-// scalar arithmetic of the geometry operations (double products and sums in
-// the same order, float roundings in the same places), so the result is
-// bit-identical to transforming the vertices one at a time.
+constexpr int32_t SKINNABLE_JOINTS = 128;
+constexpr int LANES = 2;
 using Lanes = __m128d;
 
 inline Lanes RoundToFloat(Lanes d) { return _mm_cvtps_pd(_mm_cvtpd_ps(d)); }
@@ -139,56 +126,49 @@ struct LaneMatrix {
     Lanes t[3];
 };
 
-void LoadLaneMatrix(LaneMatrix& out, const double* m)
+void LoadLaneMatrix(LaneMatrix& out, const Matrix4& m)
 {
     constexpr int ROTATION[9] = {0, 1, 2, 4, 5, 6, 8, 9, 10};
     for (int e = 0; e < 9; ++e) out.r[e] = _mm_set1_pd(m[ROTATION[e]]);
     for (int e = 0; e < 3; ++e) out.t[e] = _mm_set1_pd(m[12 + e]);
 }
 
-// Position and normal of two vertices. A pass reads values that are floats
-// and leaves its results unrounded: the next pass or the store rounds them.
+// Position and normal of two vertices: px py pz nx ny nz. A pass reads
+// values that are floats and leaves its results unrounded for the store.
 struct LaneVertices {
-    Lanes p[3];
-    Lanes n[3];
+    Lanes c[6];
 };
-
-void RoundLanes(LaneVertices& v)
-{
-    for (Lanes& c : v.p) c = RoundToFloat(c);
-    for (Lanes& c : v.n) c = RoundToFloat(c);
-}
 
 // InverseRotateVector(m, InverseTranslateVector(m, p)) and InverseRotateVector(m, n).
 inline void UnskinLanes(LaneVertices& v, const LaneMatrix& m)
 {
-    const Lanes dx = RoundToFloat(_mm_sub_pd(v.p[0], m.t[0]));
-    const Lanes dy = RoundToFloat(_mm_sub_pd(v.p[1], m.t[1]));
-    const Lanes dz = RoundToFloat(_mm_sub_pd(v.p[2], m.t[2]));
-    v.p[0] = Dot(m.r[0], m.r[1], m.r[2], dx, dy, dz);
-    v.p[1] = Dot(m.r[3], m.r[4], m.r[5], dx, dy, dz);
-    v.p[2] = Dot(m.r[6], m.r[7], m.r[8], dx, dy, dz);
-    const Lanes nx = v.n[0], ny = v.n[1], nz = v.n[2];
-    v.n[0] = Dot(m.r[0], m.r[1], m.r[2], nx, ny, nz);
-    v.n[1] = Dot(m.r[3], m.r[4], m.r[5], nx, ny, nz);
-    v.n[2] = Dot(m.r[6], m.r[7], m.r[8], nx, ny, nz);
+    const Lanes dx = RoundToFloat(_mm_sub_pd(v.c[0], m.t[0]));
+    const Lanes dy = RoundToFloat(_mm_sub_pd(v.c[1], m.t[1]));
+    const Lanes dz = RoundToFloat(_mm_sub_pd(v.c[2], m.t[2]));
+    v.c[0] = Dot(m.r[0], m.r[1], m.r[2], dx, dy, dz);
+    v.c[1] = Dot(m.r[3], m.r[4], m.r[5], dx, dy, dz);
+    v.c[2] = Dot(m.r[6], m.r[7], m.r[8], dx, dy, dz);
+    const Lanes nx = v.c[3], ny = v.c[4], nz = v.c[5];
+    v.c[3] = Dot(m.r[0], m.r[1], m.r[2], nx, ny, nz);
+    v.c[4] = Dot(m.r[3], m.r[4], m.r[5], nx, ny, nz);
+    v.c[5] = Dot(m.r[6], m.r[7], m.r[8], nx, ny, nz);
 }
 
 // TranslateVector(m, RotateVector(m, p)) and RotateVector(m, n).
 inline void SkinLanes(LaneVertices& v, const LaneMatrix& m)
 {
-    const Lanes px = v.p[0], py = v.p[1], pz = v.p[2];
-    v.p[0] = _mm_add_pd(RoundToFloat(Dot(m.r[0], m.r[3], m.r[6], px, py, pz)), m.t[0]);
-    v.p[1] = _mm_add_pd(RoundToFloat(Dot(m.r[1], m.r[4], m.r[7], px, py, pz)), m.t[1]);
-    v.p[2] = _mm_add_pd(RoundToFloat(Dot(m.r[2], m.r[5], m.r[8], px, py, pz)), m.t[2]);
-    const Lanes nx = v.n[0], ny = v.n[1], nz = v.n[2];
-    v.n[0] = Dot(m.r[0], m.r[3], m.r[6], nx, ny, nz);
-    v.n[1] = Dot(m.r[1], m.r[4], m.r[7], nx, ny, nz);
-    v.n[2] = Dot(m.r[2], m.r[5], m.r[8], nx, ny, nz);
+    const Lanes px = v.c[0], py = v.c[1], pz = v.c[2];
+    v.c[0] = _mm_add_pd(RoundToFloat(Dot(m.r[0], m.r[3], m.r[6], px, py, pz)), m.t[0]);
+    v.c[1] = _mm_add_pd(RoundToFloat(Dot(m.r[1], m.r[4], m.r[7], px, py, pz)), m.t[1]);
+    v.c[2] = _mm_add_pd(RoundToFloat(Dot(m.r[2], m.r[5], m.r[8], px, py, pz)), m.t[2]);
+    const Lanes nx = v.c[3], ny = v.c[4], nz = v.c[5];
+    v.c[3] = Dot(m.r[0], m.r[3], m.r[6], nx, ny, nz);
+    v.c[4] = Dot(m.r[1], m.r[4], m.r[7], nx, ny, nz);
+    v.c[5] = Dot(m.r[2], m.r[5], m.r[8], nx, ny, nz);
 }
 
-// Position and normal are 24 contiguous bytes of the packed record: read as
-// 16 + 8 bytes, (px py pz nx) and (ny nz).
+// Position and normal are 24 contiguous bytes of the packed record, read and
+// written as 16 + 8 bytes: (px py pz nx) and (ny nz).
 static_assert(offsetof(MeshVertex, normal) == offsetof(MeshVertex, position) + 3 * sizeof(float));
 constexpr size_t FIRST_HALF = offsetof(MeshVertex, position);
 constexpr size_t SECOND_HALF = FIRST_HALF + 4 * sizeof(float);
@@ -204,20 +184,20 @@ inline void LoadLanes(LaneVertices& v, MeshVertex* a, MeshVertex* b)
     const __m128 xy = _mm_unpacklo_ps(a0, b0);  // ax bx ay by
     const __m128 zn = _mm_unpackhi_ps(a0, b0);  // az bz anx bnx
     const __m128 nn = _mm_unpacklo_ps(a1, b1);  // any bny anz bnz
-    v.p[0] = _mm_cvtps_pd(xy);
-    v.p[1] = _mm_cvtps_pd(_mm_movehl_ps(xy, xy));
-    v.p[2] = _mm_cvtps_pd(zn);
-    v.n[0] = _mm_cvtps_pd(_mm_movehl_ps(zn, zn));
-    v.n[1] = _mm_cvtps_pd(nn);
-    v.n[2] = _mm_cvtps_pd(_mm_movehl_ps(nn, nn));
+    v.c[0] = _mm_cvtps_pd(xy);
+    v.c[1] = _mm_cvtps_pd(_mm_movehl_ps(xy, xy));
+    v.c[2] = _mm_cvtps_pd(zn);
+    v.c[3] = _mm_cvtps_pd(_mm_movehl_ps(zn, zn));
+    v.c[4] = _mm_cvtps_pd(nn);
+    v.c[5] = _mm_cvtps_pd(_mm_movehl_ps(nn, nn));
 }
 
 // Rounds the lanes to float as it stores them; b may be a, stored once.
 inline void StoreLanes(const LaneVertices& v, MeshVertex* a, MeshVertex* b)
 {
-    const __m128 xy = _mm_unpacklo_ps(_mm_cvtpd_ps(v.p[0]), _mm_cvtpd_ps(v.p[1]));  // ax ay bx by
-    const __m128 zn = _mm_unpacklo_ps(_mm_cvtpd_ps(v.p[2]), _mm_cvtpd_ps(v.n[0]));  // az anx bz bnx
-    const __m128 nn = _mm_unpacklo_ps(_mm_cvtpd_ps(v.n[1]), _mm_cvtpd_ps(v.n[2]));  // any anz bny bnz
+    const __m128 xy = _mm_unpacklo_ps(_mm_cvtpd_ps(v.c[0]), _mm_cvtpd_ps(v.c[1]));  // ax ay bx by
+    const __m128 zn = _mm_unpacklo_ps(_mm_cvtpd_ps(v.c[2]), _mm_cvtpd_ps(v.c[3]));  // az anx bz bnx
+    const __m128 nn = _mm_unpacklo_ps(_mm_cvtpd_ps(v.c[4]), _mm_cvtpd_ps(v.c[5]));  // any anz bny bnz
     _mm_storeu_ps(reinterpret_cast<float*>(Bytes(a) + FIRST_HALF), _mm_movelh_ps(xy, zn));
     _mm_storel_pi(reinterpret_cast<__m64*>(Bytes(a) + SECOND_HALF), nn);
     if (b == a) return;
@@ -225,50 +205,57 @@ inline void StoreLanes(const LaneVertices& v, MeshVertex* a, MeshVertex* b)
     _mm_storeh_pi(reinterpret_cast<__m64*>(Bytes(b) + SECOND_HALF), nn);
 }
 
-// Both passes' matrices of one joint, spread over the lanes.
-struct JointLanes {
-    LaneMatrix unskin;
-    LaneMatrix skin;
-};
+template <bool UNSKIN>
+inline void TransformPair(const LaneMatrix& m, MeshVertex* a, MeshVertex* b)
+{
+    LaneVertices v;
+    LoadLanes(v, a, b);
+    if (UNSKIN)
+        UnskinLanes(v, m);
+    else
+        SkinLanes(v, m);
+    StoreLanes(v, a, b);
+}
 
-// Walks every vertex bound to a skinnable joint: back into joint space with
-// `unskin` and/or out again with `skin`. Vertices go two at a time, paired
-// with the previous unpaired vertex of the same joint so that both lanes
-// share one matrix; a vertex left alone fills both lanes and is stored once.
-template <bool UNSKIN, bool SKIN>
-void TransformVertices(ModelInstance& instance, const MatrixTable& unskin, const MatrixTable& skin)
+// One pass over every vertex bound to a skinnable joint, with the joints'
+// current absolute matrices: back into joint space, or out of it. Runs of
+// one joint go through in pairs; the odd vertex of a run waits for the next
+// one of its joint, and a vertex still waiting at the end fills both lanes.
+template <bool UNSKIN>
+void TransformVertices(ModelInstance& instance)
 {
     const int32_t movable = instance.jointCount < SKINNABLE_JOINTS ? instance.jointCount : SKINNABLE_JOINTS;
-    JointLanes lanes[SKINNABLE_JOINTS];
+    LaneMatrix lanes[SKINNABLE_JOINTS];
+    MeshVertex* waiting[SKINNABLE_JOINTS];
     for (int32_t j = 0; j < movable; ++j) {
-        if (UNSKIN) LoadLaneMatrix(lanes[j].unskin, unskin[j]);
-        if (SKIN) LoadLaneMatrix(lanes[j].skin, skin[j]);
+        LoadLaneMatrix(lanes[j], instance.poses[j].absoluteMatrix);
+        waiting[j] = nullptr;
     }
-    auto transform = [&lanes](MeshVertex* a, MeshVertex* b, int32_t joint) {
-        LaneVertices v;
-        LoadLanes(v, a, b);
-        if (UNSKIN) UnskinLanes(v, lanes[joint].unskin);
-        if (UNSKIN && SKIN) RoundLanes(v);
-        if (SKIN) SkinLanes(v, lanes[joint].skin);
-        StoreLanes(v, a, b);
-    };
-    MeshVertex* unpaired[SKINNABLE_JOINTS] = {};
     for (uint16_t g = 0; g < instance.groupCount; ++g) {
-        MeshGroup& group = instance.groups[g];
-        for (uint16_t i = 0; i < group.vertexCount; ++i) {
-            MeshVertex* vertex = &group.vertices[i];
-            const int32_t joint = vertex->jointIndex;
-            if (joint < 0 || joint >= movable) continue;
-            if (!unpaired[joint]) {
-                unpaired[joint] = vertex;
+        MeshVertex* const vertices = instance.groups[g].vertices;
+        const uint32_t count = instance.groups[g].vertexCount;
+        uint32_t i = 0;
+        while (i < count) {
+            const int32_t joint = vertices[i].jointIndex;
+            uint32_t end = i + 1;
+            while (end < count && vertices[end].jointIndex == joint) ++end;
+            if (joint < 0 || joint >= movable) {
+                i = end;
                 continue;
             }
-            transform(unpaired[joint], vertex, joint);
-            unpaired[joint] = nullptr;
+            for (; end - i >= uint32_t(LANES); i += LANES) TransformPair<UNSKIN>(lanes[joint], &vertices[i], &vertices[i + 1]);
+            if (i == end) continue;
+            if (waiting[joint]) {
+                TransformPair<UNSKIN>(lanes[joint], waiting[joint], &vertices[i]);
+                waiting[joint] = nullptr;
+            } else {
+                waiting[joint] = &vertices[i];
+            }
+            i = end;
         }
     }
     for (int32_t j = 0; j < movable; ++j)
-        if (unpaired[j]) transform(unpaired[j], unpaired[j], j);
+        if (waiting[j]) TransformPair<UNSKIN>(lanes[j], waiting[j], waiting[j]);
 }
 
 }  // namespace
@@ -295,17 +282,10 @@ void ModelInstance::SetAnimationRange(double startFrame, double endFrame, double
 
 void ModelInstance::UpdateAnimation()
 {
-    // Unskinning needs only the matrices that posed the mesh, so keep them
-    // and run both passes as one walk over the buffer after the new pose is
-    // composed. The result is the same, bit for bit, as the four steps in turn.
-    alignas(Matrix4) unsigned char posedWith[SKINNABLE_JOINTS * sizeof(Matrix4)];
-    const uint16_t kept = jointCount < SKINNABLE_JOINTS ? jointCount : SKINNABLE_JOINTS;
-    for (uint16_t j = 0; j < kept; ++j)
-        std::memcpy(posedWith + j * sizeof(Matrix4), &poses[j].absoluteMatrix, sizeof(Matrix4));
+    UnskinVertices();
     AdvanceAnimation();
     ComposeJointMatrices();
-    const MatrixTable before{reinterpret_cast<const Matrix4*>(posedWith), sizeof(Matrix4)};
-    TransformVertices<true, true>(*this, before, MatrixTable::OfPoses(poses));
+    SkinVertices();
 }
 
 void ModelInstance::RestartAnimationRange()
@@ -360,12 +340,10 @@ void ModelInstance::ComposeJointMatrices()
 
 void ModelInstance::UnskinVertices()
 {
-    const MatrixTable posed = MatrixTable::OfPoses(poses);
-    TransformVertices<true, false>(*this, posed, posed);
+    TransformVertices<true>(*this);
 }
 
 void ModelInstance::SkinVertices()
 {
-    const MatrixTable posed = MatrixTable::OfPoses(poses);
-    TransformVertices<false, true>(*this, posed, posed);
+    TransformVertices<false>(*this);
 }
