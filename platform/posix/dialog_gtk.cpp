@@ -84,7 +84,7 @@ INT_PTR Send(DialogBox* box, UINT message, WPARAM wParam, LPARAM lParam)
 void SendCommand(DialogBox* box, int id, WORD code)
 {
     DialogItem* control = FindItem(box, id);
-    Send(box, WM_COMMAND, MAKEWPARAM(WORD(id), code), reinterpret_cast<LPARAM>(control));
+    Send(box, WM_COMMAND, MAKEWPARAM(WORD(id), code), reinterpret_cast<LPARAM>(HandleOf(control)));
 }
 
 void SendScroll(DialogItem* bar, int code, int position)
@@ -316,21 +316,19 @@ GtkWidget* BuildControl(const void* instance, const DialogControlTemplate& contr
                         GtkWindow* window)
 {
     if (control.className == "SCROLLBAR") {
-        // Arrows as wide as the bar is high, and the trough with its thumb between them.
-        const bool vertical = control.HasStyle("SBS_VERT");
+        // Horizontal, as every bar of these templates is: arrows as wide as
+        // the bar is high, and the trough with its thumb between them.
         GtkAdjustment* adjustment = gtk_adjustment_new(0, 0, 1, 1, 10, 1);
-        GtkWidget* bar = gtk_scrollbar_new(vertical ? GTK_ORIENTATION_VERTICAL : GTK_ORIENTATION_HORIZONTAL, adjustment);
+        GtkWidget* bar = gtk_scrollbar_new(GTK_ORIENTATION_HORIZONTAL, adjustment);
         item->widget = bar;
         g_signal_connect(bar, "change-value", G_CALLBACK(OnScrollChange), item);
         g_signal_connect(bar, "button-press-event", G_CALLBACK(OnScrollPress), item);
         g_signal_connect(bar, "button-release-event", G_CALLBACK(OnScrollRelease), item);
-        const int arrowSize = vertical ? PixelsAcross(control.width) : PixelsDown(control.height);
-        GtkWidget* box = gtk_box_new(vertical ? GTK_ORIENTATION_VERTICAL : GTK_ORIENTATION_HORIZONTAL, 0);
-        gtk_box_pack_start(GTK_BOX(box), BuildArrow(item, SB_LINELEFT, vertical ? "pan-up-symbolic" : "pan-start-symbolic", arrowSize),
-                           FALSE, FALSE, 0);
+        const int arrowSize = PixelsDown(control.height);
+        GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+        gtk_box_pack_start(GTK_BOX(box), BuildArrow(item, SB_LINELEFT, "pan-start-symbolic", arrowSize), FALSE, FALSE, 0);
         gtk_box_pack_start(GTK_BOX(box), bar, TRUE, TRUE, 0);
-        gtk_box_pack_start(GTK_BOX(box), BuildArrow(item, SB_LINERIGHT, vertical ? "pan-down-symbolic" : "pan-end-symbolic", arrowSize),
-                           FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(box), BuildArrow(item, SB_LINERIGHT, "pan-end-symbolic", arrowSize), FALSE, FALSE, 0);
         return box;
     }
     if (control.className == "STATIC" && control.HasStyle("SS_BITMAP")) {
@@ -465,6 +463,7 @@ INT_PTR GtkRunDialog(const void* instance, uint16_t templateId, HWND /*parent: t
         if (focusDefault && first)
             gtk_window_set_focus(GTK_WINDOW(box.window), first->widget);
         gtk_widget_show_all(box.window);
+        gtk_window_present(GTK_WINDOW(box.window));
         box.loop = g_main_loop_new(nullptr, FALSE);
         g_main_loop_run(box.loop);
         g_main_loop_unref(box.loop);

@@ -168,8 +168,16 @@ TEST(SettingsDialogOnScreen, ClicksAndEnterChangeTheStoredSettings)
 
     TempFolder home;
     ASSERT_FALSE(home.path.empty());
+    // Under the leak checker, the font library's caches, which it keeps
+    // until the process ends, are its own business, not the module's.
+    const std::string suppressions = home.path + "/leaks.supp";
+    WriteWholeFile(suppressions, "leak:libfontconfig.so\n");
+    const char* leakOptions = std::getenv("LSAN_OPTIONS");
+    const std::string hostLeakOptions =
+        (leakOptions && *leakOptions ? std::string(leakOptions) + ":" : std::string()) + "suppressions=" + suppressions;
     Environment environment({{"DISPLAY", server.display.c_str()},
                              {"XDG_CONFIG_HOME", home.path.c_str()},
+                             {"LSAN_OPTIONS", hostLeakOptions.c_str()},
                              {"WAYLAND_DISPLAY", nullptr},
                              {"GDK_BACKEND", "x11"},
                              {"NO_AT_BRIDGE", "1"}});
