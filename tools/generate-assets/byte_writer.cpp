@@ -28,12 +28,6 @@ void ByteWriter::FixedText(const std::string& text, std::size_t n)
         U8(i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0);
 }
 
-void ByteWriter::PatchU32(std::size_t offset, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[offset + i] = static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF);
-}
-
 bool WriteBytesToFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");

@@ -16,7 +16,6 @@ struct ByteWriter {
     void F32(float v);
     // Exactly n bytes: the text, then zeros.
     void FixedText(const std::string& text, std::size_t n);
-    void PatchU32(std::size_t offset, std::uint32_t v);
 };
 
 bool WriteBytesToFile(const std::string& path, const std::vector<std::uint8_t>& bytes);

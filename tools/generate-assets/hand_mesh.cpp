@@ -256,15 +256,17 @@ HandMesh BuildHandMesh()
     Builder b;
 
     // Finger tubes; their first rings make the palm's front rim.
-    std::vector<int> fingerRings[FINGER_COUNT][16];
+    std::vector<std::vector<int>> fingerRings[FINGER_COUNT];
     FingerLayout layouts[FINGER_COUNT];
     for (int finger = 0; finger < FINGER_COUNT; ++finger) {
         layouts[finger] = LayoutFinger(finger, rest);
         const FingerLayout& layout = layouts[finger];
-        for (std::size_t i = 0; i < layout.stations.size(); ++i)
+        for (std::size_t i = 0; i < layout.stations.size(); ++i) {
+            fingerRings[finger].emplace_back();
             for (int k = 0; k < RING; ++k)
                 fingerRings[finger][i].push_back(b.AddVertex(RingPoint(layout.stations[i], k, i == 0 && finger != THUMB),
-                                                         layout.stations[i].joint));
+                                                             layout.stations[i].joint));
+        }
     }
 
     // Palm rings, the last of them joined to the rim made of finger vertices.
@@ -278,7 +280,9 @@ HandMesh BuildHandMesh()
         for (int k = 5; k <= 7; ++k)
             rim.push_back(fingerRings[f][0][k]);
 
-    // The thumb leaves through the hole around palm ring 2's thumb-side vertex.
+    // The thumb leaves through the hole around palm ring 2's thumb-side
+    // vertex (column 0); the hole's border is its neighbours in columns 25, 0
+    // and 1 of rings 1 to 3.
     const int holeRing = 2;
     std::vector<int> palm[PALM_RINGS + 1];
     for (int ring = 0; ring < PALM_RINGS; ++ring) {

@@ -1,5 +1,6 @@
 // generate-assets OUTDIR: writes the hand model and the module's bitmaps into
-// OUTDIR. The output is the same, byte for byte, on every run and machine.
+// OUTDIR. The output is the same, byte for byte, on every run and machine;
+// run it with the source tree's resources/ folder as OUTDIR to update them.
 #include <cstdio>
 #include <string>
 
