@@ -460,10 +460,13 @@ INT_PTR GtkRunDialog(const void* instance, uint16_t templateId, HWND /*parent: t
     DialogItem* first = FirstTabStop(&box);
     const INT_PTR focusDefault = Send(&box, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), initParam);
     if (!box.ended) {
-        if (focusDefault && first)
-            gtk_window_set_focus(GTK_WINDOW(box.window), first->widget);
         gtk_widget_show_all(box.window);
         gtk_window_present(GTK_WINDOW(box.window));
+        if (focusDefault && first) {
+            // Taken once shown, so that the first Tab moves on from it.
+            gtk_widget_grab_focus(first->widget);
+            gtk_window_set_focus_visible(GTK_WINDOW(box.window), TRUE);
+        }
         box.loop = g_main_loop_new(nullptr, FALSE);
         g_main_loop_run(box.loop);
         g_main_loop_unref(box.loop);
