@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -217,8 +218,11 @@ int RunSimulation(const SimulateOptions& options)
     bool ready = false;
     for (int call = 0; call < MAX_SETUP_CALLS && !ready && !channel->quitRequested; ++call) ready = SetupStuff();
 
-    size_t heapAfterFirstFrame = 0;
+    // The driver's caches fill while the first scenes are drawn; growth is
+    // measured from the end of the first simulated minute.
     const int64_t frameCount = int64_t(frames);
+    const int64_t warmFrame = std::clamp<int64_t>(int64_t(std::ceil(60.0 * options.fps)), 1, frameCount);
+    size_t heapAfterFirstFrame = 0, heapWarm = 0;
     while (ready && !channel->quitRequested && Run.frame < frameCount) {
         ++Run.frame;
         UpdateStuff(Run.frameSeconds);
@@ -229,6 +233,7 @@ int RunSimulation(const SimulateOptions& options)
         // without bound (a flush alone is not enough).
         glFinish();
         if (Run.frame == 1) heapAfterFirstFrame = HeapInUse();
+        if (Run.frame == warmFrame) heapWarm = HeapInUse();
     }
     const size_t heapAtEnd = HeapInUse();
     EndStuff();
@@ -241,7 +246,9 @@ int RunSimulation(const SimulateOptions& options)
     if (quit) std::printf("the module asked to quit after %" PRId64 " frames\n", Run.frame);
     const bool sound = PrintSummary(double(Run.frame) * Run.frameSeconds);
     std::fflush(stdout);
-    std::fprintf(stderr, "heap in use: %zu bytes after the first frame, %zu bytes after the last\n",
-                 heapAfterFirstFrame, heapAtEnd);
+    std::fprintf(stderr,
+                 "heap in use: %zu bytes after the first frame, %zu bytes after frame %" PRId64
+                 ", %zu bytes after the last\n",
+                 heapAfterFirstFrame, heapWarm, warmFrame, heapAtEnd);
     return sound && ready && !quit ? 0 : 1;
 }
