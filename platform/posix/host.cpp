@@ -1,15 +1,13 @@
 // Error reports, the clock and the shell, as a POSIX host provides them.
-#include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdio>
 
 #include "platform/export.h"
 #include "platform/platform.h"
 #include "platform/posix/host_channel.h"
-
-extern char** environ;
 
 static KnucklebrawlHostChannel HostChannel;
 
@@ -43,10 +41,19 @@ uint32_t RandomSeedForSetup()
 
 void OpenWithShell(const char* target)
 {
-    // An argument vector, never a command line: the target cannot become a command.
+    // An argument vector, never a command line: the target cannot become a
+    // command. The opener runs in a grandchild so that a program that stays
+    // open, such as a browser, never blocks the caller, and no zombie is left.
     char program[] = "xdg-open";
     char* argv[] = {program, const_cast<char*>(target), nullptr};
-    pid_t child = 0;
-    if (posix_spawnp(&child, program, nullptr, nullptr, argv, environ) == 0)
+    const pid_t child = fork();
+    if (child == 0) {
+        if (fork() == 0) {
+            execvp(program, argv);
+            _exit(127);
+        }
+        _exit(0);
+    }
+    if (child > 0)
         waitpid(child, nullptr, 0);
 }
