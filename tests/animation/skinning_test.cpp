@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 
+#include "model/model.h"
+#include "model/skeleton.h"
 #include "module/module_state.h"
 #include "tests/animation/reference_skinning.h"
 #include "tests/animation/test_hand.h"
@@ -26,29 +29,44 @@ uint32_t NextDraw(uint32_t& state)
     return state >> 8;
 }
 
-// Drives both hands through the same ranges and frame deltas; returns the
-// first update after which the vertex buffers differ, or −1.
-int FirstDivergence(TestHand& fast, TestHand& reference, int updates, uint32_t seed)
+// Every vertex's bytes after the two reserved ones, which a build leaves as
+// the allocator gave them.
+std::vector<uint8_t> VertexBytes(const ModelInstance& instance)
+{
+    std::vector<uint8_t> bytes;
+    for (uint16_t g = 0; g < instance.groupCount; ++g) {
+        for (uint16_t i = 0; i < instance.groups[g].vertexCount; ++i) {
+            const uint8_t* data = reinterpret_cast<const uint8_t*>(&instance.groups[g].vertices[i]);
+            bytes.insert(bytes.end(), data + offsetof(MeshVertex, jointIndex), data + sizeof(MeshVertex));
+        }
+    }
+    return bytes;
+}
+
+// Drives both instances through the same ranges and frame deltas; returns
+// the first update after which the vertex buffers differ, or −1.
+int FirstDivergence(ModelInstance& fast, ModelInstance& reference, const Range* ranges, size_t rangeCount,
+                    int updates, uint32_t seed)
 {
     const double deltas[] = {0.0, 1.0 / 60, 1.0 / 30, 0.05, 0.25, 1e-5};
     uint32_t state = seed;
     for (int n = 0; n < updates; ++n) {
         if (NextDraw(state) % 40 == 0) {
-            const Range& r = RANGES[NextDraw(state) % std::size(RANGES)];
-            fast.instance.SetAnimationRange(r.start, r.end, r.rate, r.loop, r.blend);
-            reference.instance.SetAnimationRange(r.start, r.end, r.rate, r.loop, r.blend);
+            const Range& r = ranges[NextDraw(state) % rangeCount];
+            fast.SetAnimationRange(r.start, r.end, r.rate, r.loop, r.blend);
+            reference.SetAnimationRange(r.start, r.end, r.rate, r.loop, r.blend);
         }
         FrameClock.FrameDelta = deltas[NextDraw(state) % std::size(deltas)];
-        fast.instance.UpdateAnimation();
-        ReferenceUpdate(reference.instance);
+        fast.UpdateAnimation();
+        ReferenceUpdate(reference);
         if (NextDraw(state) % 50 == 0) {
             // The passes on their own, without a pose change between them.
-            fast.instance.UnskinVertices();
-            fast.instance.SkinVertices();
-            ReferenceUnskin(reference.instance);
-            ReferenceSkin(reference.instance);
+            fast.UnskinVertices();
+            fast.SkinVertices();
+            ReferenceUnskin(reference);
+            ReferenceSkin(reference);
         }
-        if (fast.VertexBytes() != reference.VertexBytes()) return n;
+        if (VertexBytes(fast) != VertexBytes(reference)) return n;
     }
     return -1;
 }
@@ -62,7 +80,9 @@ TEST(SkinningTest, MatchesTheReferenceArithmeticBitForBit)
         SCOPED_TRACE(testing::Message() << "first group of " << layout[0] << " in " << layout.size());
         TestHand fast(TestJointSpecs(), layout);
         TestHand reference(TestJointSpecs(), layout);
-        EXPECT_EQ(FirstDivergence(fast, reference, 3000, 7u + uint32_t(layout.size())), -1);
+        EXPECT_EQ(FirstDivergence(fast.instance, reference.instance, RANGES, std::size(RANGES), 3000,
+                                  7u + uint32_t(layout.size())),
+                  -1);
         // The pose really changed the buffer over the run.
         TestHand untouched(TestJointSpecs(), layout);
         if (layout[0] > 0) {
@@ -85,8 +105,34 @@ TEST(SkinningTest, ManyJointsMatchTheReference)
     for (MeshVertex& v : fast.vertices[0]) v.jointIndex = int8_t(joint++ % 128);
     joint = 0;
     for (MeshVertex& v : reference.vertices[0]) v.jointIndex = int8_t(joint++ % 128);
-    EXPECT_EQ(FirstDivergence(fast, reference, 300, 3u), -1);
+    EXPECT_EQ(FirstDivergence(fast.instance, reference.instance, RANGES, std::size(RANGES), 300, 3u), -1);
     FrameClock.FrameDelta = 0.0;
+}
+
+TEST(SkinningTest, EmbeddedHandMatchesTheReference)
+{
+    Model model;
+    ASSERT_TRUE(model.ReadFromResource(104));
+    if (model.vertexCount == 0 || model.jointCount == 0) {
+        model.Release();
+        GTEST_SKIP() << "the embedded model has no skinned mesh";
+    }
+    Skeleton skeleton;
+    BuildSkeleton(skeleton, model, MODEL_SCALE);
+    std::vector<uint32_t> noTextures(model.materialCount + 1u, 0);
+    ModelInstance fast, reference;
+    fast.BuildInstance(skeleton, model, noTextures.data());
+    reference.BuildInstance(skeleton, model, noTextures.data());
+    const Range handRanges[] = {
+        {2, 10, 300, true, true}, {11, 19, 500, false, true}, {20, 30, 400, false, false},
+        {31, 41, 400, false, false}, {42, 52, 400, false, false},
+    };
+    EXPECT_EQ(FirstDivergence(fast, reference, handRanges, std::size(handRanges), 2000, 11u), -1);
+    FrameClock.FrameDelta = 0.0;
+    fast.Release();
+    reference.Release();
+    skeleton.Release();
+    model.Release();
 }
 
 }  // namespace
