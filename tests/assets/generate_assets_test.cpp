@@ -203,15 +203,18 @@ TEST(GenerateAssets, SkullTileWrapsWithoutASeam)
     const BitmapInfo info = ReadBitmapInfo(bytes);
     const std::vector<std::uint8_t> rgb = ReadRgb24(bytes, info);
     auto at = [&](int x, int y, int c) { return double(rgb[(std::size_t(y) * info.width + x) * 3 + c]); };
-    // Mean step between neighbouring columns and rows inside the picture, and
-    // across the wrap from the last column (row) to the first.
-    double inside = 0.0, across = 0.0;
-    for (int i = 0; i < info.width; ++i)
-        for (int c = 0; c < 3; ++c) {
-            inside += std::fabs(at(127, i, c) - at(128, i, c)) + std::fabs(at(i, 127, c) - at(i, 128, c));
-            across += std::fabs(at(255, i, c) - at(0, i, c)) + std::fabs(at(i, 255, c) - at(i, 0, c));
-        }
-    EXPECT_LT(across, 2.0 * inside + 256.0 * 6.0);
+    // The summed colour step between two columns (and the same two rows).
+    auto step = [&](int a, int b) {
+        double sum = 0.0;
+        for (int i = 0; i < 256; ++i)
+            for (int c = 0; c < 3; ++c)
+                sum += std::fabs(at(a, i, c) - at(b, i, c)) + std::fabs(at(i, a, c) - at(i, b, c));
+        return sum;
+    };
+    // Across the wrap the picture changes no more than just inside either
+    // edge; a tile painted without wrapping shows a seam several times larger.
+    const double inside = (step(254, 255) + step(0, 1)) / 2.0;
+    EXPECT_LT(step(255, 0), 2.0 * inside + 256.0);
 }
 
 // Decodes a BI_RLE8 bitmap into palette indices, rows top to bottom; fails
