@@ -27,7 +27,7 @@ struct Gesture {
     double palmCup = 0.0;   // flexion of the metacarpals
 };
 
-constexpr FingerCurl FIST_FINGER{90.0, 100.0, 70.0, 0.0};
+constexpr FingerCurl FIST_FINGER{92.0, 108.0, 80.0, 0.0};
 // The thumb folds down under the curled index and middle fingers.
 constexpr ThumbPose FIST_THUMB{25.0, -40.0, 40.0, 10.0, 50.0};
 
@@ -53,7 +53,7 @@ Gesture Fist()
 // Rock squeezes the fist a little tighter than the shake's.
 Gesture Rock()
 {
-    const FingerCurl tight{95.0, 105.0, 75.0, 0.0};
+    const FingerCurl tight{96.0, 112.0, 84.0, 0.0};
     return {{tight, tight, tight, tight}, {25.0, -40.0, 40.0, 10.0, 60.0}, 10.0};
 }
 
