@@ -36,15 +36,35 @@ struct MaterialSlot {
 inline constexpr uint8_t MATERIAL_TEXGEN_FLAG = 128;
 
 #pragma pack(push, 1)
+// Three floats at any byte offset. A Vector3 needs 4-byte alignment, which a
+// 35-byte record cannot give every vertex, so the record holds these and
+// converts to and from Vector3 by value.
+struct PackedVector3 {
+    float x;
+    float y;
+    float z;
+
+    operator Vector3() const { return Vector3(x, y, z); }
+    PackedVector3& operator=(const Vector3& v)
+    {
+        x = v.x;
+        y = v.y;
+        z = v.z;
+        return *this;
+    }
+};
+
 struct MeshVertex {
     uint8_t reserved[2];
     int8_t jointIndex;
-    Vector3 position;
-    Vector3 normal;
+    PackedVector3 position;
+    PackedVector3 normal;
     float u;
     float v;
 };
 #pragma pack(pop)
+
+static_assert(alignof(PackedVector3) == 1 && sizeof(PackedVector3) == 12);
 
 static_assert(sizeof(MeshVertex) == 35, "OpenGL reads vertices with a stride of 35");
 static_assert(offsetof(MeshVertex, jointIndex) == 2);
