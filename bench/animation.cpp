@@ -34,7 +34,7 @@ struct Hands {
             instances.resize(size_t(count));
             for (ModelInstance& instance : instances) instance.BuildInstance(skeleton, model, noTextures.data());
         } else {
-            for (int i = 0; i < count; ++i) synthetic.push_back(std::make_unique<TestHand>(TestJointSpecs(), std::vector<int>{686}));
+            for (int i = 0; i < count; ++i) synthetic.push_back(std::make_unique<TestHand>(TestJointDescriptions(), std::vector<int>{686}));
         }
         // Every hand plays the looping pointing range, each from its own time.
         FrameClock.FrameDelta = 1.0 / 60.0;

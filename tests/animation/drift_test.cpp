@@ -122,8 +122,8 @@ TEST(DriftTest, AnHourOfTheEmbeddedHandStaysWithinTheMeasuredBound)
 
 TEST(DriftTest, AnHourOfTheTestHandStaysWithinTheMeasuredBound)
 {
-    TestHand played(TestJointSpecs(), {47});
-    TestHand fresh(TestJointSpecs(), {47});
+    TestHand played(TestJointDescriptions(), {47});
+    TestHand fresh(TestJointDescriptions(), {47});
     const Range ranges[] = {
         {1, 5, 300, true, true}, {5, 9, 500, false, true}, {6, 12, 400, false, false},
         {0, 3, 400, false, false}, {2, 11, 1000, true, false},

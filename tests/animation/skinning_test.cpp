@@ -78,13 +78,13 @@ TEST(SkinningTest, MatchesTheReferenceArithmeticBitForBit)
     const std::vector<std::vector<int>> layouts = {{37, 10}, {1}, {2, 3, 5}, {0, 7}, {64}};
     for (const std::vector<int>& layout : layouts) {
         SCOPED_TRACE(testing::Message() << "first group of " << layout[0] << " in " << layout.size());
-        TestHand fast(TestJointSpecs(), layout);
-        TestHand reference(TestJointSpecs(), layout);
+        TestHand fast(TestJointDescriptions(), layout);
+        TestHand reference(TestJointDescriptions(), layout);
         EXPECT_EQ(FirstDivergence(fast.instance, reference.instance, RANGES, std::size(RANGES), 3000,
                                   7u + uint32_t(layout.size())),
                   -1);
         // The pose really changed the buffer over the run.
-        TestHand untouched(TestJointSpecs(), layout);
+        TestHand untouched(TestJointDescriptions(), layout);
         if (layout[0] > 0) {
             EXPECT_NE(fast.VertexBytes(), untouched.VertexBytes());
         }
@@ -95,12 +95,12 @@ TEST(SkinningTest, MatchesTheReferenceArithmeticBitForBit)
 TEST(SkinningTest, ManyJointsMatchTheReference)
 {
     // A long chain: more joints than any small per-frame table would hold.
-    std::vector<TestJointSpec> specs;
+    std::vector<TestJointDescription> descriptions;
     for (int j = 0; j < 200; ++j)
-        specs.push_back({j - 1, {float(j % 7), 0, 3}, {0, 0.01f, 0}, {0, 250}, {{0, 0, 0}, {2, float(j % 5), 1}},
+        descriptions.push_back({j - 1, {float(j % 7), 0, 3}, {0, 0.01f, 0}, {0, 250}, {{0, 0, 0}, {2, float(j % 5), 1}},
                          {}, {}});
-    TestHand fast(specs, {300});
-    TestHand reference(specs, {300});
+    TestHand fast(descriptions, {300});
+    TestHand reference(descriptions, {300});
     uint8_t joint = 0;
     for (MeshVertex& v : fast.vertices[0]) v.jointIndex = int8_t(joint++ % 128);
     joint = 0;

@@ -12,7 +12,7 @@
 #include "model/model_instance.h"
 #include "model/skeleton.h"
 
-struct TestJointSpec {
+struct TestJointDescription {
     int32_t parent;
     Vector3 bindRotationDegrees;
     Vector3 bindTranslation;
@@ -22,7 +22,7 @@ struct TestJointSpec {
     std::vector<Vector3> translations;
 };
 
-inline std::vector<TestJointSpec> TestJointSpecs()
+inline std::vector<TestJointDescription> TestJointDescriptions()
 {
     return {
         {-1, {0, 0, 30}, {0.1f, 0, 0},
@@ -51,32 +51,32 @@ struct TestHand {
     TestHand(const TestHand&) = delete;
     TestHand& operator=(const TestHand&) = delete;
 
-    explicit TestHand(const std::vector<TestJointSpec>& specs = TestJointSpecs(),
+    explicit TestHand(const std::vector<TestJointDescription>& descriptions = TestJointDescriptions(),
                       const std::vector<int> groupSizes = {37, 10})
     {
-        const size_t count = specs.size();
+        const size_t count = descriptions.size();
         joints.resize(count);
         rotationKeys.resize(count);
         translationKeys.resize(count);
         keyQuaternions.resize(count);
         for (size_t i = 0; i < count; ++i) {
-            const TestJointSpec& spec = specs[i];
+            const TestJointDescription& description = descriptions[i];
             Joint& joint = joints[i];
-            joint.parent = spec.parent;
-            joint.bindRotation = spec.bindRotationDegrees;
-            joint.bindTranslation = spec.bindTranslation;
-            joint.bindQuaternion = QuaternionFromEulerDegrees(spec.bindRotationDegrees.x,
-                                                              spec.bindRotationDegrees.y,
-                                                              spec.bindRotationDegrees.z);
+            joint.parent = description.parent;
+            joint.bindRotation = description.bindRotationDegrees;
+            joint.bindTranslation = description.bindTranslation;
+            joint.bindQuaternion = QuaternionFromEulerDegrees(description.bindRotationDegrees.x,
+                                                              description.bindRotationDegrees.y,
+                                                              description.bindRotationDegrees.z);
             joint.bindLocal = MatrixFromQuaternion(joint.bindQuaternion);
-            joint.bindLocal.SetTranslation(spec.bindTranslation);
-            for (size_t k = 0; k < spec.rotationTimes.size(); ++k) {
-                const Vector3& d = spec.rotationDegrees[k];
-                rotationKeys[i].push_back({spec.rotationTimes[k], d});
+            joint.bindLocal.SetTranslation(description.bindTranslation);
+            for (size_t k = 0; k < description.rotationTimes.size(); ++k) {
+                const Vector3& d = description.rotationDegrees[k];
+                rotationKeys[i].push_back({description.rotationTimes[k], d});
                 keyQuaternions[i].push_back(QuaternionFromEulerDegrees(d.x, d.y, d.z));
             }
-            for (size_t k = 0; k < spec.translationTimes.size(); ++k)
-                translationKeys[i].push_back({spec.translationTimes[k], spec.translations[k]});
+            for (size_t k = 0; k < description.translationTimes.size(); ++k)
+                translationKeys[i].push_back({description.translationTimes[k], description.translations[k]});
             joint.rotationKeyCount = int32_t(rotationKeys[i].size());
             joint.rotationKeys = rotationKeys[i].empty() ? nullptr : rotationKeys[i].data();
             joint.keyQuaternions = keyQuaternions[i].empty() ? nullptr : keyQuaternions[i].data();
