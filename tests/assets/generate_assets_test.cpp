@@ -577,6 +577,25 @@ TEST(GenerateAssets, GesturesStretchAndCurlTheRightFingers)
     }
 }
 
+TEST(GenerateAssets, NeighbouringRotationKeysAreEqualOrClearlyApart)
+{
+    // The player blends keys within 1e-5 of parallel linearly, without
+    // renormalising; skinned in place every frame, such a blend shrinks the
+    // mesh a little more each time. Keys must be held exactly or move on.
+    const Hand h = ReadHand();
+    for (const Joint& j : h.joints)
+        for (std::size_t k = 1; k < j.rotationKeys.size(); ++k) {
+            const float* a = j.rotationKeys[k - 1].value;
+            const float* b = j.rotationKeys[k].value;
+            if (a[0] == b[0] && a[1] == b[1] && a[2] == b[2])
+                continue;
+            const Quaternion p = QuaternionFromEulerDegrees(a[0] * 57.29578f, a[1] * 57.29578f, a[2] * 57.29578f);
+            const Quaternion q = QuaternionFromEulerDegrees(b[0] * 57.29578f, b[1] * 57.29578f, b[2] * 57.29578f);
+            const double dot = std::fabs(p.x * q.x + p.y * q.y + p.z * q.z + p.w * q.w);
+            EXPECT_GT(1.0 - dot, 1e-5) << j.name << " between frames " << k << " and " << k + 1;
+        }
+}
+
 // The largest difference between the key values of two frames, over all
 // joints (radians and model units alike).
 double KeyDifference(const Hand& h, int a, int b)

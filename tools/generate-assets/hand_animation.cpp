@@ -161,3 +161,47 @@ HandPose PoseAtFrame(int frame)
         return Reveal(frame, 42, Rock());
     return ToPose(Relaxed(), 0.0, 0.0);
 }
+
+namespace {
+
+struct KeyQuaternion {
+    double x, y, z, w;
+};
+
+// The rotation of a key as the player builds it: Rz·Ry·Rx from half angles.
+KeyQuaternion QuaternionOf(Vec3 degrees)
+{
+    const double ha = degrees.x * (PI / 360.0), hb = degrees.y * (PI / 360.0), hc = degrees.z * (PI / 360.0);
+    const double sa = ExactSin(ha), ca = ExactCos(ha);
+    const double sb = ExactSin(hb), cb = ExactCos(hb);
+    const double sc = ExactSin(hc), cc = ExactCos(hc);
+    return {sa * cb * cc - ca * sb * sc, ca * sb * cc + sa * cb * sc, ca * cb * sc - sa * sb * cc,
+            ca * cb * cc + sa * sb * sc};
+}
+
+// The player blends linearly within 1e-5 of parallel; keys this close to
+// each other are held instead (twice the margin, for rounding).
+constexpr double NEARLY_PARALLEL = 2e-5;
+
+}  // namespace
+
+std::vector<HandPose> AnimationKeys()
+{
+    std::vector<HandPose> keys;
+    for (int frame = 1; frame <= TOTAL_FRAMES; ++frame) {
+        HandPose pose = PoseAtFrame(frame);
+        if (!keys.empty()) {
+            const HandPose& previous = keys.back();
+            for (int j = 0; j < JOINT_COUNT; ++j) {
+                const KeyQuaternion p = QuaternionOf(previous.rotation[j]);
+                const KeyQuaternion q = QuaternionOf(pose.rotation[j]);
+                const double dot = p.x * q.x + p.y * q.y + p.z * q.z + p.w * q.w;
+                const double closeness = 1.0 - (dot < 0.0 ? -dot : dot);
+                if (closeness <= NEARLY_PARALLEL)
+                    pose.rotation[j] = previous.rotation[j];
+            }
+        }
+        keys.push_back(pose);
+    }
+    return keys;
+}

@@ -6,6 +6,8 @@
 // squeeze it into rock; every other frame holds a relaxed open hand.
 #pragma once
 
+#include <vector>
+
 #include "exact_math.h"
 #include "hand_skeleton.h"
 
@@ -20,3 +22,10 @@ struct HandPose {
 };
 
 HandPose PoseAtFrame(int frame);
+
+// The keys of frames 1 to TOTAL_FRAMES as written to the model: the poses
+// above, except that a joint turning by a sliver of a degree from one frame to
+// the next holds still instead. The player blends nearly equal rotation keys
+// linearly without renormalising, and the in-place skinning would then
+// shrink the mesh a little on every frame; a held key blends exactly.
+std::vector<HandPose> AnimationKeys();

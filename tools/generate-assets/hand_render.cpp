@@ -11,7 +11,7 @@ namespace {
 std::vector<Frame> PosedFrames(int frame)
 {
     const std::vector<JointSpec>& joints = HandJoints();
-    const HandPose pose = PoseAtFrame(frame);
+    const HandPose pose = AnimationKeys()[frame - 1];
     std::vector<Frame> frames(joints.size());
     for (std::size_t i = 0; i < joints.size(); ++i) {
         const Frame rest = FrameFromEuler(joints[i].restRotation, joints[i].restTranslation);

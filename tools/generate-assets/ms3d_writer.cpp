@@ -76,9 +76,7 @@ std::vector<std::uint8_t> WriteHandModel(const HandMesh& mesh)
     out.F32(1.0f);  // current time
     out.I32(TOTAL_FRAMES);
 
-    std::vector<HandPose> poses;
-    for (int frame = 1; frame <= TOTAL_FRAMES; ++frame)
-        poses.push_back(PoseAtFrame(frame));
+    const std::vector<HandPose> poses = AnimationKeys();
     const std::vector<JointSpec>& joints = HandJoints();
     out.U16(static_cast<std::uint16_t>(joints.size()));
     for (std::size_t j = 0; j < joints.size(); ++j) {
