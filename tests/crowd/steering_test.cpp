@@ -102,12 +102,13 @@ TEST_P(Avoidance, PushesOnlyForAPredictedOverlap)
     const AvoidCase c = GetParam();
     Hand hands[2];
     for (Hand& hand : hands) hand.size = 2.0f;
+    hands[0].position = Vector3(0.0f, 3.0f, 0.0f);
     hands[0].heading = Vector3(1.0f, 0.0f, 0.0f);
     hands[0].target = Vector3(9.0f, 9.0f, 9.0f);
     hands[0].state = Approach;
     hands[1].heading = Vector3(-1.0f, 0.0f, 0.0f);
     hands[1].speed = 1.0f;
-    hands[1].position = Vector3(c.otherX, 0.0f, 0.0f);
+    hands[1].position = Vector3(c.otherX, 3.0f, 0.0f);
     hands[1].state = c.otherState;
     SetFrameDelta(0.1);
 
@@ -117,6 +118,7 @@ TEST_P(Avoidance, PushesOnlyForAPredictedOverlap)
         EXPECT_FLOAT_EQ(hands[0].position.x, x);
         EXPECT_FLOAT_EQ(hands[0].target.x, x - c.otherX) << "the difference vector, not a point beside the hand";
         EXPECT_EQ(hands[0].target.y, 0.0f);
+        EXPECT_EQ(hands[0].position.y, 3.0f);
     } else {
         EXPECT_EQ(hands[0].position.x, 0.0f);
         EXPECT_EQ(hands[0].target.x, 9.0f);
