@@ -157,14 +157,14 @@ struct FingerLayout {
 // joints, and a smaller one before the rounded tip.
 FingerLayout LayoutFinger(int finger, const std::vector<Frame>& rest)
 {
-    const FingerSpec spec = FingerOf(finger);
+    const FingerShape shape = FingerOf(finger);
     FingerLayout layout;
-    const double radii[3] = {spec.radius, spec.radius * 0.88, spec.radius * 0.79};
-    for (int segment = 0; segment < spec.jointCount; ++segment) {
-        const int joint = spec.baseJoint + segment;
+    const double radii[3] = {shape.radius, shape.radius * 0.88, shape.radius * 0.79};
+    for (int segment = 0; segment < shape.jointCount; ++segment) {
+        const int joint = shape.baseJoint + segment;
         const Frame& f = rest[joint];
-        const Vec3 end = segment + 1 < spec.jointCount ? rest[joint + 1].origin
-                                                        : ApplyFrame(f, {0.0, 0.0, spec.tipLength});
+        const Vec3 end = segment + 1 < shape.jointCount ? rest[joint + 1].origin
+                                                        : ApplyFrame(f, {0.0, 0.0, shape.tipLength});
         const double r = radii[segment];
         auto station = [&](double along, double radius) {
             layout.stations.push_back({Lerp(f.origin, end, along), f.axisX, f.axisY, radius, joint});
@@ -177,11 +177,11 @@ FingerLayout LayoutFinger(int finger, const std::vector<Frame>& rest)
         station(0.0, segment == 0 ? r : r * 1.06);
         station(0.35, r);
         station(0.72, r * 0.98);
-        if (segment + 1 == spec.jointCount)
+        if (segment + 1 == shape.jointCount)
             layout.stations.push_back({Lerp(f.origin, end, 0.86), f.axisX, f.axisY, r * 0.72, joint});
     }
-    const int last = spec.baseJoint + spec.jointCount - 1;
-    layout.tip = ApplyFrame(rest[last], {0.0, -0.15 * radii[2], spec.tipLength});
+    const int last = shape.baseJoint + shape.jointCount - 1;
+    layout.tip = ApplyFrame(rest[last], {0.0, -0.15 * radii[2], shape.tipLength});
     layout.tipJoint = last;
     return layout;
 }

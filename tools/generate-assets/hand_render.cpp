@@ -10,7 +10,7 @@ namespace {
 // Model-space frames of every joint at a frame: parent · rest · key.
 std::vector<Frame> PosedFrames(int frame)
 {
-    const std::vector<JointSpec>& joints = HandJoints();
+    const std::vector<JointDescription>& joints = HandJoints();
     const HandPose pose = AnimationKeys()[frame - 1];
     std::vector<Frame> frames(joints.size());
     for (std::size_t i = 0; i < joints.size(); ++i) {

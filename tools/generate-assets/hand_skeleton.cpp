@@ -4,9 +4,9 @@
 // the whole thumb grows diagonally from the side of the palm.
 static constexpr double THUMB_REST_YAW = 0.6452192;
 
-const std::vector<JointSpec>& HandJoints()
+const std::vector<JointDescription>& HandJoints()
 {
-    static const std::vector<JointSpec> joints = {
+    static const std::vector<JointDescription> joints = {
         {"wrist", -1, {}, {0.0, 0.0, 0.0}},
         {"thumb0", WRIST, {0.0, THUMB_REST_YAW, 0.0}, {8.75, 0.0, 11.625}},
         {"thumb1", THUMB0, {}, {0.0, -3.0, 17.0}},
@@ -34,7 +34,7 @@ const std::vector<JointSpec>& HandJoints()
 
 std::vector<Frame> RestFrames()
 {
-    const std::vector<JointSpec>& joints = HandJoints();
+    const std::vector<JointDescription>& joints = HandJoints();
     std::vector<Frame> frames(joints.size());
     for (std::size_t i = 0; i < joints.size(); ++i) {
         const Frame local = FrameFromEuler(joints[i].restRotation, joints[i].restTranslation);
@@ -43,7 +43,7 @@ std::vector<Frame> RestFrames()
     return frames;
 }
 
-FingerSpec FingerOf(int finger)
+FingerShape FingerOf(int finger)
 {
     switch (finger) {
     case INDEX_FINGER: return {INDEX1, 3, 8.0, 4.8};

@@ -21,7 +21,7 @@ enum JointId {
     JOINT_COUNT
 };
 
-struct JointSpec {
+struct JointDescription {
     std::string name;
     int parent = -1;
     Vec3 restRotation;     // Euler radians about x, y, z
@@ -29,7 +29,7 @@ struct JointSpec {
 };
 
 // Listed parents first, wrist the only root.
-const std::vector<JointSpec>& HandJoints();
+const std::vector<JointDescription>& HandJoints();
 
 // Every joint's rest frame in model space.
 std::vector<Frame> RestFrames();
@@ -38,10 +38,10 @@ std::vector<Frame> RestFrames();
 inline constexpr int FINGER_COUNT = 5;
 enum FingerId { INDEX_FINGER, MIDDLE_FINGER, RING_FINGER, LITTLE_FINGER, THUMB };
 
-struct FingerSpec {
+struct FingerShape {
     int baseJoint;         // the first joint whose bone the tube covers
     int jointCount;        // joints along the tube
     double tipLength;      // from the last joint to the tip
     double radius;         // of the first segment; later segments taper
 };
-FingerSpec FingerOf(int finger);
+FingerShape FingerOf(int finger);

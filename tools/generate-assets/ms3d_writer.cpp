@@ -77,7 +77,7 @@ std::vector<std::uint8_t> WriteHandModel(const HandMesh& mesh)
     out.I32(TOTAL_FRAMES);
 
     const std::vector<HandPose> poses = AnimationKeys();
-    const std::vector<JointSpec>& joints = HandJoints();
+    const std::vector<JointDescription>& joints = HandJoints();
     out.U16(static_cast<std::uint16_t>(joints.size()));
     for (std::size_t j = 0; j < joints.size(); ++j) {
         out.U8(0);
