@@ -12,9 +12,10 @@
 // the crowd release deletes them.
 extern uint32_t handTextures[4];
 
-// The most slots a crowd builds. Each hand owns about 40 KB (its vertex copy,
-// indices and joint poses), so this bounds the crowd near 170 MB; a larger
-// count is refused as out of memory rather than left to exhaust it.
+// The most slots a crowd builds. Each hand of the embedded model owns about
+// 44 KB (its vertex copy, indices and joint poses), so this bounds the crowd
+// near 180 MB; a larger count is refused as out of memory rather than left
+// to exhaust it.
 inline constexpr int32_t MAX_HAND_COUNT = 4096;
 
 struct Crowd {
