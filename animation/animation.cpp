@@ -179,8 +179,9 @@ inline void LoadLanes(LaneVertices& v, MeshVertex* a, MeshVertex* b)
 {
     const __m128 a0 = _mm_loadu_ps(reinterpret_cast<const float*>(Bytes(a) + FIRST_HALF));
     const __m128 b0 = _mm_loadu_ps(reinterpret_cast<const float*>(Bytes(b) + FIRST_HALF));
-    const __m128 a1 = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(Bytes(a) + SECOND_HALF)));
-    const __m128 b1 = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(Bytes(b) + SECOND_HALF)));
+    // movq: an 8-byte load that needs no alignment.
+    const __m128 a1 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Bytes(a) + SECOND_HALF)));
+    const __m128 b1 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Bytes(b) + SECOND_HALF)));
     const __m128 xy = _mm_unpacklo_ps(a0, b0);  // ax bx ay by
     const __m128 zn = _mm_unpackhi_ps(a0, b0);  // az bz anx bnx
     const __m128 nn = _mm_unpacklo_ps(a1, b1);  // any bny anz bnz
