@@ -16,8 +16,11 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKB_WERROR=$werror -DKB_SANITIZE=ON -DKB_BENCH=OFF
 cmake --build build-sanitize -j "$jobs"
+# An hour of simulated animation is checked in the normal build; under the
+# sanitizers it would take minutes.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE slow
+  ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -E '^DriftTest\.'
+
 
 if [ -x tools/ms3d-fuzz/run.sh ]; then
   tools/ms3d-fuzz/run.sh build-fuzz "${FUZZ_SECONDS:-60}"
