@@ -25,56 +25,51 @@ bool SameVertex(const MeshVertex& vertex, const Vector3& position, const Vector3
            vertex.u == u && vertex.v == v && vertex.jointIndex == jointIndex;
 }
 
-uint16_t AppendVertex(MeshGroup& group, const Vector3& position, const Vector3& normal, float u, float v,
-                      int8_t jointIndex)
+void WriteVertex(MeshVertex& vertex, const Vector3& position, const Vector3& normal, float u, float v,
+                 int8_t jointIndex)
 {
-    if (group.vertexCount == MAX_GROUP_VERTICES)
-        return WELD_FAILED;
-    // Grown one record at a time, so it is freed with free().
-    void* grown = std::realloc(group.vertices, (size_t(group.vertexCount) + 1) * sizeof(MeshVertex));
-    if (!grown)
-        return WELD_FAILED;
-    group.vertices = static_cast<MeshVertex*>(grown);
-    MeshVertex& added = group.vertices[group.vertexCount];
-    added.jointIndex = jointIndex;
-    added.position.x = position.x;
-    added.position.y = position.y;
-    added.position.z = position.z;
-    added.normal.x = normal.x;
-    added.normal.y = normal.y;
-    added.normal.z = normal.z;
-    added.u = u;
-    added.v = v;
-    return group.vertexCount++;
+    vertex.jointIndex = jointIndex;
+    vertex.position.x = position.x;
+    vertex.position.y = position.y;
+    vertex.position.z = position.z;
+    vertex.normal.x = normal.x;
+    vertex.normal.y = normal.y;
+    vertex.normal.z = normal.z;
+    vertex.u = u;
+    vertex.v = v;
 }
 
-// A hash index over a group's welded vertices. A group never holds two
-// vertices that compare equal, so the one found here is the first match
-// that the linear search of WeldVertex would return.
-class WeldIndex {
+// Welds a whole group through a hash index over its vertices. A group never
+// holds two vertices that compare equal, so the one found here is the first
+// match that the linear search of WeldVertex would return. The vertex array
+// is allocated once for the most vertices the corners can make and trimmed
+// to its exact size at the end: growing it one record at a time copies the
+// whole array on every new vertex under allocators that do not grow in place.
+class GroupWelder {
 public:
-    explicit WeldIndex(size_t corners)
+    GroupWelder(MeshGroup& group, size_t corners)
+        : group(group), capacity(std::min(corners, size_t(MAX_GROUP_VERTICES)))
     {
-        const size_t wanted = 2 * std::min(corners, size_t(MAX_GROUP_VERTICES));
-        while (mask + 1 < wanted)
+        while (mask + 1 < 2 * capacity)
             mask = 2 * mask + 1;
         slots = new (std::nothrow) uint32_t[mask + 1]();
+        if (capacity > 0)
+            group.vertices = static_cast<MeshVertex*>(std::malloc(capacity * sizeof(MeshVertex)));
     }
-    ~WeldIndex() { delete[] slots; }
-    WeldIndex(const WeldIndex&) = delete;
-    WeldIndex& operator=(const WeldIndex&) = delete;
+    ~GroupWelder() { delete[] slots; }
+    GroupWelder(const GroupWelder&) = delete;
+    GroupWelder& operator=(const GroupWelder&) = delete;
 
-    bool Allocated() const { return slots != nullptr; }
+    bool Allocated() const { return slots && (capacity == 0 || group.vertices); }
 
-    uint16_t Weld(MeshGroup& group, const Vector3& position, const Vector3& normal, float u, float v,
-                  int8_t jointIndex)
+    uint16_t Weld(const Vector3& position, const Vector3& normal, float u, float v, int8_t jointIndex)
     {
         const float values[8] = {position.x, position.y, position.z, normal.x, normal.y, normal.z, u, v};
         uint64_t hash = 1469598103934665603u ^ uint8_t(jointIndex);
         for (float value : values) {
             // NaN equals nothing, not even itself: no lookup.
             if (std::isnan(value))
-                return AppendVertex(group, position, normal, u, v, jointIndex);
+                return Append(position, normal, u, v, jointIndex);
             uint32_t bits;
             const float positiveZero = value + 0.0f;  // −0 and +0 must hash alike
             std::memcpy(&bits, &positiveZero, 4);
@@ -86,13 +81,34 @@ public:
             if (SameVertex(group.vertices[index], position, normal, u, v, jointIndex))
                 return index;
         }
-        const uint16_t index = AppendVertex(group, position, normal, u, v, jointIndex);
+        const uint16_t index = Append(position, normal, u, v, jointIndex);
         if (index != WELD_FAILED)
             slots[slot] = uint32_t(index) + 1;
         return index;
     }
 
+    // Leaves the array exactly vertexCount records long, as WeldVertex keeps it.
+    void Trim()
+    {
+        if (group.vertexCount == 0) {
+            std::free(group.vertices);
+            group.vertices = nullptr;
+        } else if (void* trimmed = std::realloc(group.vertices, group.vertexCount * sizeof(MeshVertex))) {
+            group.vertices = static_cast<MeshVertex*>(trimmed);
+        }
+    }
+
 private:
+    uint16_t Append(const Vector3& position, const Vector3& normal, float u, float v, int8_t jointIndex)
+    {
+        if (group.vertexCount == capacity)
+            return WELD_FAILED;
+        WriteVertex(group.vertices[group.vertexCount], position, normal, u, v, jointIndex);
+        return group.vertexCount++;
+    }
+
+    MeshGroup& group;
+    size_t capacity;
     uint32_t* slots = nullptr;  // vertex index + 1; 0 for an empty slot
     size_t mask = 1;
 };
@@ -116,8 +132,8 @@ const char* BuildMeshGroup(MeshGroup& group, const Model& model, uint16_t groupI
     group.indices = new (std::nothrow) uint16_t[3 * size_t(group.triangleCount)];
     group.vertexCount = 0;
     group.vertices = nullptr;
-    WeldIndex welded(3 * size_t(group.triangleCount));
-    if (!group.indices || !welded.Allocated()) {
+    GroupWelder welder(group, 3 * size_t(group.triangleCount));
+    if (!group.indices || !welder.Allocated()) {
         ReleaseMeshGroup(group);
         return OUT_OF_MEMORY;
     }
@@ -128,16 +144,16 @@ const char* BuildMeshGroup(MeshGroup& group, const Model& model, uint16_t groupI
             const ModelVertex& vertex = model.vertices[triangle.vertexIndices[k]];
             const float v = float(1.0 - double(triangle.t[k]));
             const uint16_t index =
-                welded.Weld(group, vertex.position, triangle.normals[k], triangle.s[k], v, vertex.jointIndex);
+                welder.Weld(vertex.position, triangle.normals[k], triangle.s[k], v, vertex.jointIndex);
             if (index == WELD_FAILED) {
                 // Not built rather than drawn with wrapped indices.
-                const char* error = group.vertexCount == MAX_GROUP_VERTICES ? TOO_MANY_VERTICES : OUT_OF_MEMORY;
                 ReleaseMeshGroup(group);
-                return error;
+                return TOO_MANY_VERTICES;
             }
             *next++ = index;
         }
     }
+    welder.Trim();
     return nullptr;
 }
 
@@ -147,7 +163,15 @@ uint16_t WeldVertex(MeshGroup& group, const Vector3& position, const Vector3& no
     for (uint16_t i = 0; i < group.vertexCount; ++i)
         if (SameVertex(group.vertices[i], position, normal, u, v, jointIndex))
             return i;
-    return AppendVertex(group, position, normal, u, v, jointIndex);
+    if (group.vertexCount == MAX_GROUP_VERTICES)
+        return WELD_FAILED;
+    // Grown one record at a time, so it is freed with free().
+    void* grown = std::realloc(group.vertices, (size_t(group.vertexCount) + 1) * sizeof(MeshVertex));
+    if (!grown)
+        return WELD_FAILED;
+    group.vertices = static_cast<MeshVertex*>(grown);
+    WriteVertex(group.vertices[group.vertexCount], position, normal, u, v, jointIndex);
+    return group.vertexCount++;
 }
 
 void ModelInstance::BuildInstance(const Skeleton& skeleton, const Model& model, const uint32_t* textureIds)

@@ -131,14 +131,15 @@ TEST(MeshInstance, BuildsWeldedGroupsSlotsAndPoses)
     const uint16_t expected[] = {0, 1, 2, 0, 2, 3};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(group.indices[i], expected[i]) << i;
+    // Packed fields are copied out before comparing: no reference may bind to them.
     ASSERT_EQ(group.vertexCount, 4);
-    EXPECT_EQ(group.vertices[0].v, 0.75f);
-    EXPECT_EQ(group.vertices[1].u, 1.0f);
-    EXPECT_EQ(group.vertices[1].v, 1.0f);
-    EXPECT_EQ(group.vertices[3].jointIndex, 1);
-    EXPECT_EQ(group.vertices[3].position.x, prepared.model.vertices[3].position.x);
-    EXPECT_EQ(group.vertices[3].position.y, prepared.model.vertices[3].position.y);
-    EXPECT_EQ(group.vertices[2].normal.x, prepared.model.triangles[0].normals[2].x);
+    EXPECT_EQ(float(group.vertices[0].v), 0.75f);
+    EXPECT_EQ(float(group.vertices[1].u), 1.0f);
+    EXPECT_EQ(float(group.vertices[1].v), 1.0f);
+    EXPECT_EQ(int(group.vertices[3].jointIndex), 1);
+    EXPECT_EQ(float(group.vertices[3].position.x), prepared.model.vertices[3].position.x);
+    EXPECT_EQ(float(group.vertices[3].position.y), prepared.model.vertices[3].position.y);
+    EXPECT_EQ(float(group.vertices[2].normal.x), prepared.model.triangles[0].normals[2].x);
 
     instance.Release();
     EXPECT_EQ(instance.groups, nullptr);
@@ -174,7 +175,7 @@ TEST(MeshInstance, WeldingMatchesValuesAndJoints)
     for (const Corner& c : corners)
         EXPECT_EQ(WeldVertex(group, c.position, c.normal, c.u, c.v, c.joint), c.index) << &c - corners;
     ASSERT_EQ(group.vertexCount, 6);
-    EXPECT_EQ(group.vertices[1].jointIndex, 1);
+    EXPECT_EQ(int(group.vertices[1].jointIndex), 1);
     EXPECT_TRUE(std::signbit(group.vertices[0].normal.y));  // the first one's bits are kept
     EXPECT_TRUE(std::signbit(group.vertices[3].position.x));
     FreeGroup(group);
@@ -184,8 +185,9 @@ TEST(MeshInstance, FastWeldGivesTheLinearResult)
 {
     // Shared and split corners, signed zeros and NaN across two joints.
     ms3d::File file = ms3d::SmallFile();
-    file.vertices.push_back({0, 0, 0, 1});
-    file.vertices.push_back({-0.0f, 0, 0, 1});
+    // Unbound vertices keep their values as read, signed zeros included.
+    file.vertices.push_back({0, 0, 0, -1});
+    file.vertices.push_back({-0.0f, 0, 0, -1});
     file.vertices.push_back({std::numeric_limits<float>::quiet_NaN(), 0, 0, 0});
     ms3d::Triangle t;
     t.vertices[0] = 4, t.vertices[1] = 5, t.vertices[2] = 0;
