@@ -42,25 +42,23 @@ void WriteVertex(MeshVertex& vertex, const Vector3& position, const Vector3& nor
 // Welds a whole group through a hash index over its vertices. A group never
 // holds two vertices that compare equal, so the one found here is the first
 // match that the linear search of WeldVertex would return. The vertex array
-// is allocated once for the most vertices the corners can make and trimmed
-// to its exact size at the end: growing it one record at a time copies the
-// whole array on every new vertex under allocators that do not grow in place.
+// doubles as it fills and is trimmed to its exact size at the end: growing
+// it one record at a time copies the whole array on every new vertex under
+// allocators that do not grow in place.
 class GroupWelder {
 public:
     GroupWelder(MeshGroup& group, size_t corners)
-        : group(group), capacity(std::min(corners, size_t(MAX_GROUP_VERTICES)))
+        : group(group), limit(std::min(corners, size_t(MAX_GROUP_VERTICES)))
     {
-        while (mask + 1 < 2 * capacity)
+        while (mask + 1 < 2 * limit)
             mask = 2 * mask + 1;
         slots = new (std::nothrow) uint32_t[mask + 1]();
-        if (capacity > 0)
-            group.vertices = static_cast<MeshVertex*>(std::malloc(capacity * sizeof(MeshVertex)));
     }
     ~GroupWelder() { delete[] slots; }
     GroupWelder(const GroupWelder&) = delete;
     GroupWelder& operator=(const GroupWelder&) = delete;
 
-    bool Allocated() const { return slots && (capacity == 0 || group.vertices); }
+    bool Allocated() const { return slots != nullptr; }
 
     uint16_t Weld(const Vector3& position, const Vector3& normal, float u, float v, int8_t jointIndex)
     {
@@ -99,16 +97,24 @@ public:
     }
 
 private:
+    // WELD_FAILED when the group is full or its array cannot grow.
     uint16_t Append(const Vector3& position, const Vector3& normal, float u, float v, int8_t jointIndex)
     {
-        if (group.vertexCount == capacity)
-            return WELD_FAILED;
+        if (group.vertexCount == capacity) {
+            const size_t grown = std::min(std::max(2 * capacity, size_t(64)), limit);
+            void* larger = grown > capacity ? std::realloc(group.vertices, grown * sizeof(MeshVertex)) : nullptr;
+            if (!larger)
+                return WELD_FAILED;
+            group.vertices = static_cast<MeshVertex*>(larger);
+            capacity = grown;
+        }
         WriteVertex(group.vertices[group.vertexCount], position, normal, u, v, jointIndex);
         return group.vertexCount++;
     }
 
     MeshGroup& group;
-    size_t capacity;
+    size_t limit;  // the most vertices the corners can make
+    size_t capacity = 0;
     uint32_t* slots = nullptr;  // vertex index + 1; 0 for an empty slot
     size_t mask = 1;
 };
@@ -147,8 +153,9 @@ const char* BuildMeshGroup(MeshGroup& group, const Model& model, uint16_t groupI
                 welder.Weld(vertex.position, triangle.normals[k], triangle.s[k], v, vertex.jointIndex);
             if (index == WELD_FAILED) {
                 // Not built rather than drawn with wrapped indices.
+                const char* error = group.vertexCount == MAX_GROUP_VERTICES ? TOO_MANY_VERTICES : OUT_OF_MEMORY;
                 ReleaseMeshGroup(group);
-                return TOO_MANY_VERTICES;
+                return error;
             }
             *next++ = index;
         }
