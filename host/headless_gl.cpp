@@ -68,7 +68,9 @@ void DestroyHeadlessGl(HeadlessGl* headless)
             eglDestroyContext(headless->display, headless->context);
         if (headless->surface != EGL_NO_SURFACE)
             eglDestroySurface(headless->display, headless->surface);
-        eglTerminate(headless->display);
+        // The display stays initialised for the rest of the process: it is
+        // shared by every context on it, and terminating it unloads the
+        // driver while the driver still holds blocks of its own.
     }
     delete headless;
 }

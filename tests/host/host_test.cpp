@@ -128,13 +128,7 @@ TEST(Host, RenderWritesFramesAndAContactSheet)
     TempFolder folder;
     ASSERT_FALSE(folder.path.empty());
     WriteBackgroundSettings(folder.path);
-    // Mesa's software driver keeps two small blocks from drawing textured
-    // quads past the end of the display, which a leak-checking build would
-    // count against the program; this run is about the images.
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    const std::string noLeakCheck = "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
-    const Outcome outcome = RunHost(folder.path, {"--render", "frames", "--frames", "31", "--size", "64x48"},
-                                    {"ASAN_OPTIONS"}, {noLeakCheck});
+    const Outcome outcome = RunHost(folder.path, {"--render", "frames", "--frames", "31", "--size", "64x48"});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
 
     const std::string frames = folder.path + "/frames/";

@@ -78,6 +78,9 @@ protected:
 
     void TearDown() override
     {
+        // A host always ends a run; teardown is safe to repeat.
+        if (module.EndStuff && context)
+            module.EndStuff();
         DestroyHeadlessContext(context);
         if (module.handle)
             dlclose(module.handle);
