@@ -10,6 +10,7 @@
 
 #include "model/model_instance.h"
 #include "model/skeleton.h"
+#include "support/linear_weld.h"
 
 namespace {
 
@@ -78,16 +79,7 @@ void LinearWeldHundredHands(benchmark::State& state)
     for (auto _ : state) {
         for (int h = 0; h < HANDS; ++h) {
             for (const ModelGroup& source : std::span(model.groups, model.groupCount)) {
-                MeshGroup group;
-                group.indices = new uint16_t[3 * size_t(source.triangleCount)];
-                uint16_t* next = group.indices;
-                for (uint16_t t : std::span(source.triangleIndices, source.triangleCount))
-                    for (int k = 0; k < 3; ++k) {
-                        const ModelTriangle& triangle = model.triangles[t];
-                        const ModelVertex& vertex = model.vertices[triangle.vertexIndices[k]];
-                        *next++ = WeldVertex(group, vertex.position, triangle.normals[k], triangle.s[k],
-                                             float(1.0 - double(triangle.t[k])), vertex.jointIndex);
-                    }
+                MeshGroup group = LinearWeld(model, source);
                 benchmark::DoNotOptimize(group.vertexCount);
                 ReleaseMeshGroup(group);
             }

@@ -14,6 +14,7 @@
 #include "model/ms3d_builder.h"
 #include "module/module_state.h"
 #include "support/gl_context.h"
+#include "support/linear_weld.h"
 
 namespace {
 
@@ -43,23 +44,6 @@ struct Prepared {
         model.Release();
     }
 };
-
-// The straightforward weld: every corner through the first-match linear
-// search, in the group's triangle and corner order.
-MeshGroup LinearWeld(const Model& model, const ModelGroup& source)
-{
-    MeshGroup group;
-    group.indices = new uint16_t[3 * size_t(source.triangleCount)];
-    uint16_t* next = group.indices;
-    for (uint16_t t : std::span(source.triangleIndices, source.triangleCount))
-        for (int k = 0; k < 3; ++k) {
-            const ModelTriangle& triangle = model.triangles[t];
-            const ModelVertex& vertex = model.vertices[triangle.vertexIndices[k]];
-            *next++ = WeldVertex(group, vertex.position, triangle.normals[k], triangle.s[k],
-                                 float(1.0 - double(triangle.t[k])), vertex.jointIndex);
-        }
-    return group;
-}
 
 void ExpectSameGroup(const MeshGroup& a, const MeshGroup& b, uint16_t triangleCount, const std::string& what)
 {
