@@ -51,8 +51,18 @@ protected:
     {
         ASSERT_FALSE(folder.path.empty());
         setenv("XDG_CONFIG_HOME", (folder.path + "/config").c_str(), 1);
-        const std::string copy = folder.path + "/libknucklebrawl.so";
+        LoadCopy("first");
+        context = CreateHeadlessContext(WIDTH, HEIGHT);
+        ASSERT_NE(context, nullptr);
+    }
+
+    // Loads a private copy of the library, so that it is set up afresh.
+    void LoadCopy(const std::string& name)
+    {
+        std::filesystem::create_directories(folder.path + "/" + name);
+        const std::string copy = folder.path + "/" + name + "/libknucklebrawl.so";
         std::filesystem::copy_file(KB_KNUCKLEBRAWL_PATH, copy);
+        module = LoadedModule{};
         module.handle = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(module.handle, nullptr) << dlerror();
         void* h = module.handle;
@@ -72,8 +82,6 @@ protected:
         Resolve(h, module.GetHostChannel, KB_HOST_CHANNEL_SYMBOL);
         module.GetHostChannel()->seedFixed = 1;
         module.GetHostChannel()->seed = 12345;
-        context = CreateHeadlessContext(WIDTH, HEIGHT);
-        ASSERT_NE(context, nullptr);
     }
 
     void TearDown() override
@@ -191,17 +199,7 @@ TEST_F(Exports, TheBackgroundShowsOnlyWhenSetAtSetup)
     dlclose(module.handle);
 
     // A second load of the library with the background set.
-    const std::string copy = folder.path + "/second/libknucklebrawl.so";
-    std::filesystem::create_directories(folder.path + "/second");
-    std::filesystem::copy_file(KB_KNUCKLEBRAWL_PATH, copy);
-    module.handle = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(module.handle, nullptr);
-    Resolve(module.handle, module.SetEngineInfo, "SetEngineInfo");
-    Resolve(module.handle, module.SetModuleFont, "SetModuleFont");
-    Resolve(module.handle, module.SetupStuff, "SetupStuff");
-    Resolve(module.handle, module.UpdateStuff, "UpdateStuff");
-    Resolve(module.handle, module.DrawStuff, "DrawStuff");
-    Resolve(module.handle, module.EndStuff, "EndStuff");
+    LoadCopy("second");
     WriteSettings("\"DrawBG\"=dword:00000001\n");
     SetUpModule();
     const std::vector<uint8_t> first = DrawFrame(0.0);
