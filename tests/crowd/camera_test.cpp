@@ -63,6 +63,18 @@ TEST_F(CameraTest, OpensWithAStillOverviewEasingInFromTwentyFive)
     EXPECT_LT(camera.eye.z, 20.01f);
 }
 
+TEST_F(CameraTest, TheEyeEasesWithThisFramesNewMoveRate)
+{
+    MeshlessCrowd m(4);
+    Camera& camera = m.crowd.camera;
+    SetFrameDelta(0.1);
+    camera.UpdateCamera(m.crowd);
+    // moveRate first climbs from 3 to 3.05, and the eye moves at that rate.
+    const float moveRate = float(3.0f + (5.0f - 3.0f) * 0.1 * 0.25);
+    EXPECT_EQ(camera.moveRate, moveRate);
+    EXPECT_EQ(camera.eye.z, float(25.0f + (20.0f - 25.0f) * 0.1f * moveRate));
+}
+
 TEST_F(CameraTest, FollowDistanceGrowsWithSizeDownToAMinimum)
 {
     for (const float size : {2.0f, 0.5f}) {
