@@ -10,18 +10,18 @@ werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 jobs=$(nproc)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKB_WERROR=$werror
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKB_WERROR=$werror -DKB_TESTS=ON -DKB_BENCH=ON
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs"
 
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKB_WERROR=$werror -DKB_SANITIZE=ON -DKB_BENCH=OFF
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKB_WERROR=$werror -DKB_SANITIZE=ON -DKB_TESTS=ON -DKB_BENCH=OFF
 cmake --build build-sanitize -j "$jobs"
 # Allocation failures are part of what the module handles, so the sanitizer
 # returns null for impossible sizes instead of aborting. An hour of simulated
 # animation is checked in the normal build; under the sanitizers it would
 # take minutes.
 ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -E '^DriftTest\.'
+  ctest --test-dir build-sanitize --no-tests=error --output-on-failure -j "$jobs" -E '^DriftTest\.'
 
 
 if [ -x tools/ms3d-fuzz/run.sh ]; then
