@@ -18,11 +18,6 @@ constexpr int UPDATES_PER_SECOND = 60;
 constexpr int HOUR_OF_UPDATES = 3600 * UPDATES_PER_SECOND;
 constexpr double LOOP_SECONDS = 2.0;  // how long a looping range plays before the next
 
-struct Range {
-    double start, end, rate;
-    bool loop, blend;
-};
-
 struct Drift {
     double position = 0.0;
     double normal = 0.0;
@@ -101,15 +96,11 @@ TEST(DriftTest, AnHourOfTheEmbeddedHandStaysWithinTheMeasuredBound)
     played.BuildInstance(skeleton, model, noTextures.data());
     fresh.BuildInstance(skeleton, model, noTextures.data());
 
-    const Range ranges[] = {
-        {2, 10, 300, true, true}, {11, 19, 500, false, true}, {20, 30, 400, false, false},
-        {31, 41, 400, false, false}, {42, 52, 400, false, false},
-    };
-    const Drift drift = PlayAnHour(played, fresh, ranges, std::size(ranges));
+    const Drift drift = PlayAnHour(played, fresh, GAME_RANGES, std::size(GAME_RANGES));
     std::printf("drift after an hour: position %.3g, normal %.3g\n", drift.position, drift.normal);
-    // Measured: about 1e-3 for both, growing steadily by 1e-4 every six
-    // minutes (every cycle of ranges repeats the same roundings). The hand is
-    // 1.4 units long, so this is far below a pixel.
+    // Measured: positions 8.2e-4, growing steadily (every cycle of ranges
+    // repeats the same roundings), normals 6.6e-6. The hand is 1.4 units
+    // long, so this is far below a pixel.
     EXPECT_TRUE(drift.finite);
     EXPECT_LT(drift.position, 2e-3);
     EXPECT_LT(drift.normal, 2e-3);

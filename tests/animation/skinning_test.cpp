@@ -11,11 +11,6 @@
 
 namespace {
 
-struct Range {
-    double start, end, rate;
-    bool loop, blend;
-};
-
 // Ranges over the test skeleton's 12 frames, looping and not, with and
 // without blend-in, one of them starting before every key.
 const Range RANGES[] = {
@@ -123,11 +118,7 @@ TEST(SkinningTest, EmbeddedHandMatchesTheReference)
     ModelInstance fast, reference;
     fast.BuildInstance(skeleton, model, noTextures.data());
     reference.BuildInstance(skeleton, model, noTextures.data());
-    const Range handRanges[] = {
-        {2, 10, 300, true, true}, {11, 19, 500, false, true}, {20, 30, 400, false, false},
-        {31, 41, 400, false, false}, {42, 52, 400, false, false},
-    };
-    EXPECT_EQ(FirstDivergence(fast, reference, handRanges, std::size(handRanges), 2000, 11u), -1);
+    EXPECT_EQ(FirstDivergence(fast, reference, GAME_RANGES, std::size(GAME_RANGES), 2000, 11u), -1);
     FrameClock.FrameDelta = 0.0;
     fast.Release();
     reference.Release();

@@ -12,6 +12,19 @@
 #include "model/model_instance.h"
 #include "model/skeleton.h"
 
+// The arguments of one SetAnimationRange call.
+struct Range {
+    double start, end, rate;
+    bool loop, blend;
+};
+
+// The five ranges the game plays on the embedded hand: pointing, the shake
+// and the three reveals.
+inline constexpr Range GAME_RANGES[] = {
+    {2, 10, 300, true, true}, {11, 19, 500, false, true}, {20, 30, 400, false, false},
+    {31, 41, 400, false, false}, {42, 52, 400, false, false},
+};
+
 struct TestJointDescription {
     int32_t parent;
     Vector3 bindRotationDegrees;
