@@ -12,20 +12,12 @@
 
 #include "model/model_instance.h"
 #include "model/ms3d_builder.h"
+#include "model/read_or_fail.h"
 #include "module/module_state.h"
 #include "support/gl_context.h"
 #include "support/linear_weld.h"
 
 namespace {
-
-Model ReadOrFail(const ms3d::File& file)
-{
-    const std::vector<uint8_t> bytes = file.Bytes();
-    Model model;
-    const char* error = nullptr;
-    EXPECT_TRUE(ReadModelFromBytes(model, bytes.data(), bytes.size(), &error)) << (error ? error : "");
-    return model;
-}
 
 // A read, prepared model with its skeleton, released at the end of a test.
 struct Prepared {

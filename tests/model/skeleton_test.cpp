@@ -6,18 +6,10 @@
 #include <vector>
 
 #include "model/ms3d_builder.h"
+#include "model/read_or_fail.h"
 #include "model/skeleton.h"
 
 namespace {
-
-Model ReadOrFail(const ms3d::File& file)
-{
-    const std::vector<uint8_t> bytes = file.Bytes();
-    Model model;
-    const char* error = nullptr;
-    EXPECT_TRUE(ReadModelFromBytes(model, bytes.data(), bytes.size(), &error)) << (error ? error : "");
-    return model;
-}
 
 void ExpectSameMatrix(const Matrix4& a, const Matrix4& b, const char* what)
 {

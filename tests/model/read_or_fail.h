@@ -1,0 +1,19 @@
+// Reads a built MS3D file through the module's reader, failing the test
+// (with the reader's message) when it is refused.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "model/model.h"
+#include "model/ms3d_builder.h"
+
+inline Model ReadOrFail(const ms3d::File& file)
+{
+    const std::vector<uint8_t> bytes = file.Bytes();
+    Model model;
+    const char* error = nullptr;
+    EXPECT_TRUE(ReadModelFromBytes(model, bytes.data(), bytes.size(), &error)) << (error ? error : "");
+    return model;
+}
