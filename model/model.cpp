@@ -25,7 +25,60 @@ constexpr size_t FILE_KEY_SIZE = 16;
 
 constexpr const char* TRUNCATED = "Truncated MS3D file!";
 
-// Reads little-endian fields in file order and refuses to step past the end.
+// Little-endian fields read in file order from bytes already known to be
+// there.
+struct Fields {
+    const uint8_t* at;
+
+    void Bytes(void* out, size_t count)
+    {
+        std::memcpy(out, at, count);
+        at += count;
+    }
+
+    uint8_t U8() { return *at++; }
+    int8_t S8() { return int8_t(*at++); }
+
+    uint16_t U16()
+    {
+        const uint16_t value = uint16_t(at[0] | at[1] << 8);
+        at += 2;
+        return value;
+    }
+
+    uint32_t U32()
+    {
+        const uint32_t value = uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+        at += 4;
+        return value;
+    }
+
+    float F32()
+    {
+        const uint32_t bits = U32();
+        float value;
+        std::memcpy(&value, &bits, 4);
+        return value;
+    }
+
+    void Floats(float* out, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            out[i] = F32();
+    }
+
+    Vector3 Vector()
+    {
+        const float x = F32();
+        const float y = F32();
+        const float z = F32();
+        return {x, y, z};
+    }
+};
+
+// Steps through the file and refuses to step past its end. A record count
+// is checked against what remains once; its fixed-size records are then read
+// without a check per field.
 struct Cursor {
     const uint8_t* data;
     size_t size;
@@ -33,74 +86,65 @@ struct Cursor {
 
     size_t Remaining() const { return size - offset; }
 
+    bool Take(size_t count, Fields& out)
+    {
+        if (Remaining() < count)
+            return false;
+        out = Record(count);
+        return true;
+    }
+
+    // The next record, whose bytes are already known to be there.
+    Fields Record(size_t count)
+    {
+        const Fields fields{data + offset};
+        offset += count;
+        return fields;
+    }
+
     bool Bytes(void* out, size_t count)
     {
-        if (Remaining() < count)
+        Fields fields;
+        if (!Take(count, fields))
             return false;
-        std::memcpy(out, data + offset, count);
-        offset += count;
+        fields.Bytes(out, count);
         return true;
     }
 
-    bool Skip(size_t count)
+    template <typename Value, Value (Fields::*Read)()>
+    bool Field(Value& out)
     {
-        if (Remaining() < count)
+        Fields fields;
+        if (!Take(sizeof(Value), fields))
             return false;
-        offset += count;
+        out = (fields.*Read)();
         return true;
     }
 
-    bool U8(uint8_t& out) { return Bytes(&out, 1); }
-    bool S8(int8_t& out) { return Bytes(&out, 1); }
-
-    bool U16(uint16_t& out)
-    {
-        uint8_t b[2];
-        if (!Bytes(b, 2))
-            return false;
-        out = uint16_t(b[0] | b[1] << 8);
-        return true;
-    }
-
-    bool U32(uint32_t& out)
-    {
-        uint8_t b[4];
-        if (!Bytes(b, 4))
-            return false;
-        out = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-        return true;
-    }
+    bool U8(uint8_t& out) { return Field<uint8_t, &Fields::U8>(out); }
+    bool S8(int8_t& out) { return Field<int8_t, &Fields::S8>(out); }
+    bool U16(uint16_t& out) { return Field<uint16_t, &Fields::U16>(out); }
+    bool F32(float& out) { return Field<float, &Fields::F32>(out); }
 
     bool S32(int32_t& out)
     {
         uint32_t bits;
-        if (!U32(bits))
+        if (!Field<uint32_t, &Fields::U32>(bits))
             return false;
         out = int32_t(bits);
         return true;
     }
 
-    bool F32(float& out)
+    bool Vector(Vector3& out)
     {
-        uint32_t bits;
-        if (!U32(bits))
+        Fields fields;
+        if (!Take(3 * sizeof(float), fields))
             return false;
-        std::memcpy(&out, &bits, 4);
+        out = fields.Vector();
         return true;
     }
 
-    bool Floats(float* out, int count)
-    {
-        for (int i = 0; i < count; ++i)
-            if (!F32(out[i]))
-                return false;
-        return true;
-    }
-
-    bool Vector(Vector3& out) { return F32(out.x) && F32(out.y) && F32(out.z); }
-
-    // A record count, refused when the records cannot fit in what remains;
-    // once it is accepted, fixed-size records are read without further checks.
+    // A record count, refused when the records cannot fit in what remains.
     bool Count(uint16_t& out, size_t recordSize) { return U16(out) && size_t(out) * recordSize <= Remaining(); }
 };
 
@@ -118,10 +162,11 @@ bool ReadVertices(Cursor& in, Model& model, const char*& failure)
     }
     model.vertexCount = count;
     for (ModelVertex& vertex : std::span(model.vertices, count)) {
-        in.U8(vertex.flags);
-        in.Vector(vertex.position);
-        in.S8(vertex.jointIndex);
-        in.U8(vertex.referenceCount);
+        Fields fields = in.Record(FILE_VERTEX_SIZE);
+        vertex.flags = fields.U8();
+        vertex.position = fields.Vector();
+        vertex.jointIndex = fields.S8();
+        vertex.referenceCount = fields.U8();
     }
     return true;
 }
@@ -140,15 +185,16 @@ bool ReadTriangles(Cursor& in, Model& model, const char*& failure)
     }
     model.triangleCount = count;
     for (ModelTriangle& triangle : std::span(model.triangles, count)) {
-        in.U16(triangle.flags);
+        Fields fields = in.Record(FILE_TRIANGLE_SIZE);
+        triangle.flags = fields.U16();
         for (uint16_t& index : triangle.vertexIndices)
-            in.U16(index);
+            index = fields.U16();
         for (Vector3& normal : triangle.normals)
-            in.Vector(normal);
-        in.Floats(triangle.s, 3);
-        in.Floats(triangle.t, 3);
-        in.U8(triangle.smoothingGroup);
-        in.U8(triangle.groupIndex);
+            normal = fields.Vector();
+        fields.Floats(triangle.s, 3);
+        fields.Floats(triangle.t, 3);
+        triangle.smoothingGroup = fields.U8();
+        triangle.groupIndex = fields.U8();
     }
     return true;
 }
@@ -179,8 +225,9 @@ bool ReadGroups(Cursor& in, Model& model, const char*& failure)
             return false;
         }
         group.triangleCount = triangleCount;
+        Fields indices = in.Record(triangleCount * sizeof(uint16_t));
         for (uint16_t& index : std::span(group.triangleIndices, triangleCount))
-            in.U16(index);
+            index = indices.U16();
         if (!in.S8(group.materialIndex)) {
             failure = TRUNCATED;
             return false;
@@ -203,16 +250,17 @@ bool ReadMaterials(Cursor& in, Model& model, const char*& failure)
     }
     model.materialCount = count;
     for (ModelMaterial& material : std::span(model.materials, count)) {
-        in.Bytes(material.name, sizeof material.name);
-        in.Floats(material.ambient, 4);
-        in.Floats(material.diffuse, 4);
-        in.Floats(material.specular, 4);
-        in.Floats(material.emissive, 4);
-        in.F32(material.shininess);
-        in.F32(material.transparency);
-        in.U8(material.mode);
-        in.Bytes(material.texture, sizeof material.texture);
-        in.Bytes(material.alphaMap, sizeof material.alphaMap);
+        Fields fields = in.Record(FILE_MATERIAL_SIZE);
+        fields.Bytes(material.name, sizeof material.name);
+        fields.Floats(material.ambient, 4);
+        fields.Floats(material.diffuse, 4);
+        fields.Floats(material.specular, 4);
+        fields.Floats(material.emissive, 4);
+        material.shininess = fields.F32();
+        material.transparency = fields.F32();
+        material.mode = fields.U8();
+        fields.Bytes(material.texture, sizeof material.texture);
+        fields.Bytes(material.alphaMap, sizeof material.alphaMap);
     }
     return true;
 }
@@ -225,8 +273,9 @@ bool ReadKeys(Cursor& in, uint16_t count, Keyframe*& keys, const char*& failure)
         return false;
     }
     for (Keyframe& key : std::span(keys, count)) {
-        in.F32(key.time);
-        in.Vector(key.value);
+        Fields fields = in.Record(FILE_KEY_SIZE);
+        key.time = fields.F32();
+        key.value = fields.Vector();
     }
     return true;
 }
