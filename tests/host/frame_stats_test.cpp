@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/frame_stats.h"
+#include "tests/support/processes.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -55,16 +56,11 @@ TEST(FrameStats, PercentilesAndShare)
 TEST(FrameStats, SimulateCountsEveryFrame)
 {
     TempFolder folder;
-    const std::string command = "XDG_CONFIG_HOME='" + folder.path + "' '" KB_KNUCKLEBRAWL_HOST_PATH
-                                "' --simulate 2 --fps 30 --seed 5 --stats 2>&1 >/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string said;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        said += buffer;
-    EXPECT_EQ(pclose(pipe), 0) << said;
-    EXPECT_NE(said.find("stats: 60 frames; frame time mean "), std::string::npos) << said;
+    const std::string command = "XDG_CONFIG_HOME='" + folder.path +
+        "' '" KB_KNUCKLEBRAWL_HOST_PATH "' --simulate 2 --fps 30 --seed 5 --stats 2>&1 >/dev/null";
+    const CommandRun run = RunCommand(command);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("stats: 60 frames; frame time mean "), std::string::npos) << run.output;
 }
 
 }  // namespace

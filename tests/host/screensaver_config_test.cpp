@@ -19,6 +19,7 @@
 
 #include "host/fps_overlay.h"
 #include "host/png_file.h"
+#include "tests/support/processes.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -229,13 +230,9 @@ TEST(ScreensaverConfig, HandsAndHandSizeReachTheScene)
     TempFolder folder;
     const std::string command = "XDG_CONFIG_HOME='" + folder.path +
         "' '" KB_KNUCKLEBRAWL_HOST_PATH "' --simulate 8 --fps 20 --seed 7 -hands 100 -hand-size 400 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, n);
-    EXPECT_EQ(pclose(pipe), 0);
+    const CommandRun run = RunCommand(command);
+    EXPECT_EQ(run.status, 0);
+    const std::string& output = run.output;
     EXPECT_NE(output.find(" pair 0 with 99\n"), std::string::npos) << "a crowd of 100 pairs from both ends";
     EXPECT_NE(output.find(", grows to 5.0000\n"), std::string::npos) << "a winner of 400 % grows by a quarter";
     EXPECT_EQ(output.find(", grows to 2.5000\n"), std::string::npos) << "no winner of the stored 200 %";
@@ -294,13 +291,9 @@ std::set<std::string> OptionNames(const std::string& text)
 
 TEST(ScreensaverConfig, ManualNamesTheOptionsThatHelpNames)
 {
-    FILE* pipe = popen("'" KB_KNUCKLEBRAWL_HOST_PATH "' --help", "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string help;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        help.append(buffer, n);
-    ASSERT_EQ(pclose(pipe), 0);
+    const CommandRun run = RunCommand("'" KB_KNUCKLEBRAWL_HOST_PATH "' --help");
+    ASSERT_EQ(run.status, 0);
+    const std::string& help = run.output;
 
     // The manual's source with its escapes undone: \- is a dash, \fX a font.
     std::string manual = ReadWholeFile(KB_SOURCE_DIR "/packaging/knucklebrawl.6");

@@ -20,30 +20,15 @@
 
 namespace {
 
-std::string RunProgram(const std::string& command, int* status)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return output;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    const int raw = pclose(pipe);
-    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return output;
-}
-
 TEST(Simulate, SeededRunPlaysGamesRefillsSlotsAndReplaysExactly)
 {
     TempFolder folder;
     ASSERT_FALSE(folder.path.empty());
     const std::string command = "XDG_CONFIG_HOME='" + folder.path +
         "' '" KB_KNUCKLEBRAWL_HOST_PATH "' --simulate 150 --fps 30 --seed 11 2>/dev/null";
-    int status = -1;
-    const std::string first = RunProgram(command, &status);
-    ASSERT_EQ(status, 0) << first;
+    const CommandRun firstRun = RunCommand(command);
+    ASSERT_EQ(firstRun.status, 0) << firstRun.output;
+    const std::string& first = firstRun.output;
 
     // Every loser's slot must be spawned into again later.
     std::istringstream lines(first);
@@ -79,9 +64,9 @@ TEST(Simulate, SeededRunPlaysGamesRefillsSlotsAndReplaysExactly)
     EXPECT_NE(first.find("games " + std::to_string(wins) + ","), std::string::npos);
     EXPECT_NE(first.find("checks passed"), std::string::npos);
 
-    const std::string second = RunProgram(command, &status);
-    EXPECT_EQ(status, 0);
-    EXPECT_TRUE(first == second) << "the same seed must print the same text";
+    const CommandRun second = RunCommand(command);
+    EXPECT_EQ(second.status, 0);
+    EXPECT_TRUE(first == second.output) << "the same seed must print the same text";
 }
 
 // Each event line is out as soon as it happens: a run stopped by SIGINT or
@@ -90,13 +75,11 @@ TEST(Simulate, LinesPrintedBeforeASignalAreAllThere)
 {
     TempFolder folder;
     ASSERT_FALSE(folder.path.empty());
-    int status = -1;
-    const std::string reference =
-        RunProgram("XDG_CONFIG_HOME='" + folder.path +
-                       "' '" KB_KNUCKLEBRAWL_HOST_PATH "' --simulate 30 --fps 30 --seed 5 2>/dev/null",
-                   &status);
-    ASSERT_EQ(status, 0);
-    const std::string referenceEvents = reference.substr(reference.find('\n') + 1);
+    const CommandRun reference =
+        RunCommand("XDG_CONFIG_HOME='" + folder.path +
+                   "' '" KB_KNUCKLEBRAWL_HOST_PATH "' --simulate 30 --fps 30 --seed 5 2>/dev/null");
+    ASSERT_EQ(reference.status, 0);
+    const std::string referenceEvents = reference.output.substr(reference.output.find('\n') + 1);
 
     for (const int signal : {SIGINT, SIGTERM}) {
         Environment environment({{"XDG_CONFIG_HOME", folder.path.c_str()}});
@@ -143,12 +126,11 @@ TEST(Simulate, RunThatPlayedNoFrameFails)
 {
     TempFolder folder;
     ASSERT_FALSE(folder.path.empty());
-    int status = -1;
-    const std::string output = RunProgram("XDG_CONFIG_HOME='" + folder.path +
-                                              "' '" KB_KNUCKLEBRAWL_HOST_PATH
-                                              "' --simulate 10 --module '" KB_TEST_QUITTING_MODULE_PATH "' 2>/dev/null",
-                                          &status);
-    EXPECT_EQ(status, 1);
+    const CommandRun run = RunCommand("XDG_CONFIG_HOME='" + folder.path +
+                                      "' '" KB_KNUCKLEBRAWL_HOST_PATH
+                                      "' --simulate 10 --module '" KB_TEST_QUITTING_MODULE_PATH "' 2>/dev/null");
+    EXPECT_EQ(run.status, 1);
+    const std::string& output = run.output;
     EXPECT_NE(output.find("summary: 0 frames"), std::string::npos) << output;
     EXPECT_NE(output.find("no frame was played\nchecks FAILED\n"), std::string::npos) << output;
     EXPECT_EQ(output.find("checks passed"), std::string::npos) << output;

@@ -31,6 +31,16 @@ pid_t StartProgram(const std::vector<std::string>& arguments, Environment& envir
                    int errorFd = -1, const std::string& folder = {});
 // Runs a program to its end and returns what it printed on standard output.
 std::string RunToEnd(const std::vector<std::string>& arguments, Environment& environment);
+
+// What a shell command printed on standard output, and its exit status (−1
+// when it could not start or a signal ended it).
+struct CommandRun {
+    std::string output;
+    int status = -1;
+};
+// Runs a shell command line to its end; redirections in it decide which
+// stream is captured.
+CommandRun RunCommand(const std::string& command);
 // The exit status (128 + the signal when a signal ended it), or −1 when the
 // process is still running after the wait.
 int WaitForExit(pid_t child, std::chrono::milliseconds limit);

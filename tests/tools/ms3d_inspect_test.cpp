@@ -1,37 +1,22 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/model/ms3d_builder.h"
+#include "tests/support/processes.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string out;  // standard output, or standard error when asked for
-};
-
-// Runs the inspector on a file and captures one of its two streams.
-Result Inspect(const std::string& file, bool check, bool captureErrors = false)
+// Runs the inspector on a file and captures one of its two streams: its
+// standard output, or its standard error when asked for.
+CommandRun Inspect(const std::string& file, bool check, bool captureErrors = false)
 {
     std::string command = std::string("'") + KB_MS3D_INSPECT_PATH + "' " + (check ? "--check " : "") + "'" + file + "'";
     command += captureErrors ? " 2>&1 >/dev/null" : " 2>/dev/null";
-    Result run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.out.append(buffer, got);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return RunCommand(command);
 }
 
 bool Contains(const std::string& text, const std::string& part)
@@ -49,20 +34,20 @@ std::string WriteFixture(const TempFolder& folder, const std::string& name, cons
 TEST(Ms3dInspect, SummarisesTheEmbeddedModel)
 {
     const std::string model = std::string(KB_SOURCE_DIR) + "/resources/hand.ms3d";
-    const Result run = Inspect(model, false);
-    ASSERT_EQ(run.status, 0) << run.out;
+    const CommandRun run = Inspect(model, false);
+    ASSERT_EQ(run.status, 0) << run.output;
     for (const char* line :
          {"version: 4\n", "vertices: 548\n", "triangles: 1092\n", "materials: 1\n", "  0 Material01: mode 0",
           "animation: 24 frames per second, 90 frames, 3750 ms\n", "joints: 21\n",
           "  0 wrist: 90 rotation keys, 90 translation keys\n", "    1 thumb0: ", "      2 thumb1: ", "    20 arm: ",
           "welded vertices: 740 (per group: 740)\n", "after the last joint: 20 bytes\n", "  comment sub-version 1\n",
           "  comments: 0 on groups, 0 on materials, 0 on joints, model comment no\n"})
-        EXPECT_TRUE(Contains(run.out, line)) << "missing: " << line << "\n" << run.out;
-    EXPECT_FALSE(Contains(run.out, "warning"));
+        EXPECT_TRUE(Contains(run.output, line)) << "missing: " << line << "\n" << run.output;
+    EXPECT_FALSE(Contains(run.output, "warning"));
 
-    const Result check = Inspect(model, true);
+    const CommandRun check = Inspect(model, true);
     EXPECT_EQ(check.status, 0);
-    EXPECT_EQ(check.out, "");
+    EXPECT_EQ(check.output, "");
 }
 
 TEST(Ms3dInspect, CheckGivesOneLineForEachKindOfFault)
@@ -90,20 +75,20 @@ TEST(Ms3dInspect, CheckGivesOneLineForEachKindOfFault)
     };
     for (const Case& c : cases) {
         const std::string path = WriteFixture(folder, c.name, c.bytes);
-        const Result run = Inspect(path, true, true);
+        const CommandRun run = Inspect(path, true, true);
         EXPECT_EQ(run.status, 1) << c.name;
-        EXPECT_EQ(run.out, path + ": " + c.reason + "\n");
+        EXPECT_EQ(run.output, path + ": " + c.reason + "\n");
     }
 
     // Without --check a joint fault is a warning under the summary, and the
     // tree still shows every joint once.
-    const Result run = Inspect(WriteFixture(folder, "cycle.ms3d", cycle.Bytes()), false);
+    const CommandRun run = Inspect(WriteFixture(folder, "cycle.ms3d", cycle.Bytes()), false);
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(Contains(run.out,
+    EXPECT_TRUE(Contains(run.output,
                          "  (not reachable from a root:)\n  0 root: 2 rotation keys, 1 translation keys\n"
                          "    1 tip: 0 rotation keys, 1 translation keys\n"))
-        << run.out;
-    EXPECT_TRUE(Contains(run.out, "warning: joint 0 names a parent that is not listed before it")) << run.out;
+        << run.output;
+    EXPECT_TRUE(Contains(run.output, "warning: joint 0 names a parent that is not listed before it")) << run.output;
 }
 
 TEST(Ms3dInspect, DecodesCommentsAfterTheJoints)
@@ -124,19 +109,19 @@ TEST(Ms3dInspect, DecodesCommentsAfterTheJoints)
     trailer.Raw("hi", 2);
     trailer.Raw("\x01\x02\x03", 3);  // something further
     file.trailer = trailer.bytes;
-    const Result run = Inspect(WriteFixture(folder, "comments.ms3d", file.Bytes()), false);
+    const CommandRun run = Inspect(WriteFixture(folder, "comments.ms3d", file.Bytes()), false);
     ASSERT_EQ(run.status, 0);
-    EXPECT_TRUE(Contains(run.out,
+    EXPECT_TRUE(Contains(run.output,
                          "after the last joint: 46 bytes\n  comment sub-version 1\n"
                          "  comments: 1 on groups, 0 on materials, 0 on joints, model comment yes\n"
                          "  3 further bytes after the comments\n"))
-        << run.out;
+        << run.output;
 
     // A comment longer than the file is named, not followed.
     file.trailer[12] = 0xFF;
-    const Result cut = Inspect(WriteFixture(folder, "long.ms3d", file.Bytes()), false);
+    const CommandRun cut = Inspect(WriteFixture(folder, "long.ms3d", file.Bytes()), false);
     EXPECT_EQ(cut.status, 0);
-    EXPECT_TRUE(Contains(cut.out, "(group comments do not fit)")) << cut.out;
+    EXPECT_TRUE(Contains(cut.output, "(group comments do not fit)")) << cut.output;
 }
 
 class PeerSamples : public testing::Test {
@@ -152,19 +137,19 @@ protected:
 TEST_F(PeerSamples, GoodFilesPassAndTheBrokenOneIsNamed)
 {
     for (const char* name : {"assimp_twospheres.ms3d", "assimp_twospheres_withmats.ms3d", "psionic_jeep1.ms3d"}) {
-        const Result check = Inspect(folder + "/" + name, true);
+        const CommandRun check = Inspect(folder + "/" + name, true);
         EXPECT_EQ(check.status, 0) << name;
-        const Result run = Inspect(folder + "/" + name, false);
+        const CommandRun run = Inspect(folder + "/" + name, false);
         EXPECT_EQ(run.status, 0) << name;
-        EXPECT_TRUE(Contains(run.out, "joints: 0\n")) << name;
+        EXPECT_TRUE(Contains(run.output, "joints: 0\n")) << name;
     }
-    const Result spheres = Inspect(folder + "/assimp_twospheres.ms3d", false);
-    EXPECT_TRUE(Contains(spheres.out, "groups: 2\n  0 Sphere01: 120 triangles, material -1\n")) << spheres.out;
+    const CommandRun spheres = Inspect(folder + "/assimp_twospheres.ms3d", false);
+    EXPECT_TRUE(Contains(spheres.output, "groups: 2\n  0 Sphere01: 120 triangles, material -1\n")) << spheres.output;
 
     const std::string broken = folder + "/assimp_InvalidMaterialIndex.ms3d";
-    const Result run = Inspect(broken, true, true);
+    const CommandRun run = Inspect(broken, true, true);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, broken + ": Group material index out of range!\n");
+    EXPECT_EQ(run.output, broken + ": Group material index out of range!\n");
 }
 
 }  // namespace
