@@ -7,7 +7,7 @@
 #include "crowd/crowd.h"
 #include "state/module_state.h"
 #include "state/random.h"
-#include "tests/support/gl_context.h"
+#include "kit/headless_gl.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr int WARM_UP_FRAMES = 600;  // ten seconds: hands grown, pairs walking,
 void WholeFrameUpdate(benchmark::State& state)
 {
     // The textures and the camera's gluLookAt need a rendering context.
-    HeadlessContext* context = CreateHeadlessContext(16, 16);
+    HeadlessGl* context = CreateHeadlessGl(16, 16);
     if (!context) {
         state.SkipWithError("no headless OpenGL context");
         return;
@@ -58,7 +58,7 @@ void WholeFrameUpdate(benchmark::State& state)
     state.counters["time_per_hand"] = benchmark::Counter(double(state.iterations()) * crowd.handCount,
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     crowd.ReleaseCrowd();
-    DestroyHeadlessContext(context);
+    DestroyHeadlessGl(context);
 }
 
 }  // namespace

@@ -3,13 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include "render/plasma.h"
-#include "tests/support/gl_context.h"
+#include "kit/headless_gl.h"
 
 namespace {
 
 void PlasmaStep(benchmark::State& state)
 {
-    HeadlessContext* context = CreateHeadlessContext(16, 16);
+    HeadlessGl* context = CreateHeadlessGl(16, 16);
     PlasmaTexture plasma;
     plasma.Create(32);
     for (auto _ : state) {
@@ -18,20 +18,20 @@ void PlasmaStep(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * 32 * 32);
     plasma.Release();
-    DestroyHeadlessContext(context);
+    DestroyHeadlessGl(context);
 }
 BENCHMARK(PlasmaStep);
 
 void PlasmaUpdate(benchmark::State& state)
 {
-    HeadlessContext* context = CreateHeadlessContext(16, 16);
+    HeadlessGl* context = CreateHeadlessGl(16, 16);
     PlasmaTexture plasma;
     plasma.Create(32);
     for (auto _ : state)
         plasma.Update();
     state.SetItemsProcessed(state.iterations() * 32 * 32);
     plasma.Release();
-    DestroyHeadlessContext(context);
+    DestroyHeadlessGl(context);
 }
 BENCHMARK(PlasmaUpdate);
 

@@ -12,12 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "host/headless_gl.h"
-#include "host/module_api.h"
-#include "host/png_file.h"
-#include "host/scene_view.h"
+#include "kit/headless_gl.h"
+#include "kit/module_api.h"
+#include "kit/png_file.h"
+#include "kit/scene_view.h"
 #include "platform/memory.h"
-#include "tests/support/gl_context.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -47,7 +46,7 @@ bool LoadFreshModule(const std::string& folder, ModuleApi* module)
 // the frame's size, set up and past its warm-up frames.
 struct RenderingModule {
     TempFolder folder;
-    HeadlessContext* context = nullptr;
+    HeadlessGl* context = nullptr;
     ModuleApi module;
 
     RenderingModule(int hands, bool background)
@@ -59,10 +58,12 @@ struct RenderingModule {
             200, background ? 1 : 0, 0);
         WriteWholeFile(folder.path + "/config/Grommetworks/KBRWL", settings);
         setenv("XDG_CONFIG_HOME", (folder.path + "/config").c_str(), 1);
-        context = CreateHeadlessContext(WIDTH, HEIGHT);
+        context = CreateHeadlessGl(WIDTH, HEIGHT);
         if (!context || !LoadFreshModule(folder.path, &module))
             return;
-        PrepareModule(module, true, 1);
+        RunDescription run;
+        run.seed = 1;
+        PrepareModule(module, run);
         SetHostView(WIDTH, HEIGHT);
         SetupModule(module);
         for (int i = 0; i < WARM_UP_FRAMES; ++i)
@@ -74,7 +75,7 @@ struct RenderingModule {
             module.EndStuff();
             UnloadModule(&module);
         }
-        DestroyHeadlessContext(context);
+        DestroyHeadlessGl(context);
     }
     RenderingModule(const RenderingModule&) = delete;
     RenderingModule& operator=(const RenderingModule&) = delete;

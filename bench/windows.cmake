@@ -25,4 +25,4 @@ function(kb_windows_benchmark name)
 endfunction()
 
 kb_windows_benchmark(animation kb_animation)
-kb_windows_benchmark(crowd kb_crowd kb_test_gl)
+kb_windows_benchmark(crowd kb_crowd kb_kit)

@@ -3,6 +3,14 @@
 
 #include "crowd/crowd.h"
 
+// The hands' states and throws reach the host by the contract's numbers.
+static_assert(int32_t(ReportedHandState::Free) == Free && int32_t(ReportedHandState::Idle) == Idle &&
+              int32_t(ReportedHandState::Approach) == Approach && int32_t(ReportedHandState::Shake) == Shake &&
+              int32_t(ReportedHandState::Reveal) == Reveal && int32_t(ReportedHandState::Won) == Won &&
+              int32_t(ReportedHandState::Lost) == Lost && REPORTED_HAND_STATE_COUNT == Lost + 1);
+static_assert(int32_t(ReportedThrow::Rock) == Rock && int32_t(ReportedThrow::Paper) == Paper &&
+              int32_t(ReportedThrow::Scissors) == Scissors && REPORTED_THROW_COUNT == Scissors + 1);
+
 GameEventListenerFunction GameEventListener = nullptr;
 
 namespace {

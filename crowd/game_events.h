@@ -4,7 +4,7 @@
 // null and pays one test of a pointer per event.
 #pragma once
 
-#include "platform/host_channel.h"
+#include "contract/host_channel.h"
 
 struct Crowd;
 

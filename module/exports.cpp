@@ -2,15 +2,18 @@
 // setup, the frame, teardown and the settings dialog.
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
+#include "contract/host_channel.h"
+#include "contract/module_exports.h"
 #include "crowd/crowd.h"
 #include "crowd/game_events.h"
 #include "platform/export.h"
-#include "platform/host_channel.h"
 #include "platform/platform.h"
 #include "render/bitmap_texture.h"
 #include "render/lighting.h"
@@ -26,9 +29,6 @@ namespace {
 
 constexpr char MODULE_NAME[] = "Knucklebrawl 3D Screensaver";
 constexpr int32_t PLASMA_TEXELS = 32;
-// The most hands a run plays with, whatever MaxHands says: beyond this the
-// frame rate of a software renderer falls below what reads as motion.
-constexpr int32_t LARGEST_CROWD = 1000;
 
 int32_t SetupStage = 0;
 bool SetupDone = false;
@@ -70,14 +70,20 @@ bool SetupCrowd()
         return false;
     }
     TheCrowd->handCount = Settings.MaxHands;
-    if (Settings.MaxHands > LARGEST_CROWD) {
+    if (Settings.MaxHands > CROWD_MAX_HANDS) {
         char notice[128];
         std::snprintf(notice, sizeof notice, "MaxHands %d is more than a crowd plays with; using %d",
-                      int(Settings.MaxHands), int(LARGEST_CROWD));
+                      int(Settings.MaxHands), int(CROWD_MAX_HANDS));
         ShowNotice(notice);
-        TheCrowd->handCount = LARGEST_CROWD;
+        TheCrowd->handCount = CROWD_MAX_HANDS;
     }
-    TheCrowd->handSize = Settings.HandSize;
+    TheCrowd->handSize = std::clamp(Settings.HandSize, HAND_SIZE_MIN, HAND_SIZE_MAX);
+    if (TheCrowd->handSize != Settings.HandSize) {
+        char notice[128];
+        std::snprintf(notice, sizeof notice, "HandSize %d is outside %d to %d; using %d", int(Settings.HandSize),
+                      int(HAND_SIZE_MIN), int(HAND_SIZE_MAX), int(TheCrowd->handSize));
+        ShowNotice(notice);
+    }
     TheCrowd->skinTones = Settings.Skintone;
     TheCrowd->BuildCrowd(ResourceInstance);
     return true;
@@ -199,8 +205,23 @@ KB_EXPORT bool HandleInteractiveStuff()
     return false;
 }
 
+// Each export has the signature its hosts call it with.
+static_assert(std::is_same_v<decltype(GetModuleVersion), GetModuleVersionExport>);
+static_assert(std::is_same_v<decltype(GetModuleName), GetModuleNameExport>);
+static_assert(std::is_same_v<decltype(GetModuleType), GetModuleTypeExport>);
+static_assert(std::is_same_v<decltype(GetModuleFlags), GetModuleFlagsExport>);
+static_assert(std::is_same_v<decltype(GetRegistryPath), GetRegistryPathExport>);
+static_assert(std::is_same_v<decltype(SetEngineInfo), SetEngineInfoExport>);
+static_assert(std::is_same_v<decltype(SetModuleFont), SetModuleFontExport>);
+static_assert(std::is_same_v<decltype(SetupStuff), SetupStuffExport>);
+static_assert(std::is_same_v<decltype(UpdateStuff), UpdateStuffExport>);
+static_assert(std::is_same_v<decltype(DrawStuff), DrawStuffExport>);
+static_assert(std::is_same_v<decltype(EndStuff), EndStuffExport>);
+static_assert(std::is_same_v<decltype(HandleInteractiveStuff), HandleInteractiveStuffExport>);
+
 KB_EXPORT int32_t DisplayDialog(void* parent, const void* instance, int32_t)
 {
     RunSettingsDialog(parent, instance);
     return 1;
 }
+static_assert(std::is_same_v<decltype(DisplayDialog), DisplayDialogExport>);

@@ -41,7 +41,7 @@ void PostQuitRequest();
 // Milliseconds from a fixed, arbitrary point; wraps after 49.7 days.
 uint32_t MillisecondClock();
 
-// The channel the hosting program provides (platform/host_channel.h), or null
+// The channel the hosting program provides (contract/host_channel.h), or null
 // when it provides none.
 struct HostChannel;
 HostChannel* FindHostChannel();

@@ -27,13 +27,13 @@ kb_windows_test_program(state SOURCES state/state_test.cpp LINKS kb_state)
 kb_windows_test_program(math SOURCES math/geometry_test.cpp LINKS kb_math)
 kb_windows_test_program(model
   SOURCES model/model_instance_test.cpp model/model_reader_test.cpp model/skeleton_test.cpp
-  LINKS kb_model kb_test_weld kb_test_gl)
+  LINKS kb_model kb_test_weld kb_kit)
 kb_windows_test_program(animation
   SOURCES animation/animation_test.cpp animation/drift_test.cpp animation/skinning_test.cpp
   LINKS kb_animation)
 kb_windows_test_program(crowd
   SOURCES crowd/camera_test.cpp crowd/crowd_test.cpp crowd/hand_test.cpp crowd/steering_test.cpp
-  LINKS kb_crowd kb_test_gl)
+  LINKS kb_crowd kb_kit)
 # The settings store in the real registry and the dialog from the real
 # template, with the same procedure the Linux tests drive.
 kb_windows_test_program(settings
@@ -44,11 +44,11 @@ kb_windows_test_program(settings
 # program, and the module's export table.
 kb_windows_test_program(windows_module
   SOURCES windows/private_registry.cpp windows/module_test.cpp
-  LINKS kb_module_loader kb_test_gl)
+  LINKS kb_kit)
 add_dependencies(test_windows_module knucklebrawl)
 kb_windows_test_program(screensaver
-  SOURCES windows/private_registry.cpp windows/screensaver_test.cpp ${PROJECT_SOURCE_DIR}/host/win32/screensaver_options.cpp
-  LINKS kb_settings kb_host_support)
+  SOURCES windows/private_registry.cpp windows/screensaver_test.cpp
+  LINKS kb_settings kb_screensaver_options)
 add_dependencies(test_screensaver knucklebrawl knucklebrawl_scr)
 
 add_test(NAME export_table COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP}

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "platform/host_channel.h"
+#include "contract/host_channel.h"
 #include "platform/platform.h"
 
 HostChannel* FindHostChannel()

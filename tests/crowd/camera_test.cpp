@@ -9,7 +9,7 @@
 #include "crowd/game_events.h"
 #include "crowd_fixture.h"
 #include "state/random.h"
-#include "tests/support/gl_context.h"
+#include "kit/headless_gl.h"
 
 namespace {
 
@@ -18,10 +18,10 @@ class GlCamera : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        context = CreateHeadlessContext(16, 16);
+        context = CreateHeadlessGl(16, 16);
         ASSERT_NE(context, nullptr);
     }
-    void TearDown() override { DestroyHeadlessContext(context); }
+    void TearDown() override { DestroyHeadlessGl(context); }
 
     // Follows hand 0 of the crowd with both timers far off.
     static void FollowFirst(MeshlessCrowd& m)
@@ -33,7 +33,7 @@ protected:
         camera.orbitTimer = 100.0f;
     }
 
-    HeadlessContext* context = nullptr;
+    HeadlessGl* context = nullptr;
 };
 
 TEST_F(GlCamera, OpensWithAStillOverviewEasingInFromTwentyFive)

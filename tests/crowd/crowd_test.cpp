@@ -11,7 +11,7 @@
 #include "crowd/game_events.h"
 #include "crowd_fixture.h"
 #include "state/random.h"
-#include "tests/support/gl_context.h"
+#include "kit/headless_gl.h"
 
 namespace {
 
@@ -116,10 +116,10 @@ class GlCrowdBuild : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        context = CreateHeadlessContext(32, 32);
+        context = CreateHeadlessGl(32, 32);
         ASSERT_NE(context, nullptr);
     }
-    void TearDown() override { DestroyHeadlessContext(context); }
+    void TearDown() override { DestroyHeadlessGl(context); }
 
     // Builds, runs a minute of frames with the camera and drawing, releases.
     void RunCrowd(Crowd& crowd)
@@ -138,7 +138,7 @@ protected:
             EXPECT_EQ(texture, 0u);
     }
 
-    HeadlessContext* context = nullptr;
+    HeadlessGl* context = nullptr;
 };
 
 TEST_F(GlCrowdBuild, BuildsEverySlotIdleAndGrowingFromNothing)

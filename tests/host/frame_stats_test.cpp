@@ -1,11 +1,11 @@
-// Frame-time statistics: percentiles good to one percent, the module's share,
-// and what --stats prints at the end of a run.
+// Frame-time statistics: percentiles good to one percent, the update's and
+// the draw's shares, and what --stats prints at the end of a run.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
-#include "host/frame_stats.h"
+#include "kit/frame_stats.h"
 #include "tests/support/processes.h"
 #include "tests/support/temp_folder.h"
 
@@ -15,9 +15,9 @@ TEST(FrameStats, PercentilesAndShare)
 {
     FrameStats stats;
     for (int i = 0; i < 98; ++i)
-        RecordFrame(&stats, 0.010, 0.004);
-    RecordFrame(&stats, 0.020, 0.004);
-    RecordFrame(&stats, 0.500, 0.004);
+        RecordFrame(&stats, 0.010, 0.001, 0.003);
+    RecordFrame(&stats, 0.020, 0.001, 0.003);
+    RecordFrame(&stats, 0.500, 0.001, 0.003);
     EXPECT_EQ(stats.frames, 100);
     const struct {
         double fraction;
@@ -37,20 +37,22 @@ TEST(FrameStats, PercentilesAndShare)
     char line[256] = {};
     ASSERT_NE(std::fgets(line, sizeof line, file), nullptr);
     std::fclose(file);
-    // 1.5 s in all, 0.4 s of it in the module.
-    int frames = 0, share = 0;
-    double mean = 0.0, percentile = 0.0, module = 0.0;
+    // 1.5 s in all, 0.1 s of it in the update and 0.3 s in the draw.
+    int frames = 0, updateShare = 0, drawShare = 0;
+    double mean = 0.0, percentile = 0.0, update = 0.0, draw = 0.0;
     ASSERT_EQ(std::sscanf(line,
-                          "stats: %d frames; frame time mean %lf ms, 99th percentile %lf ms; the module %lf ms a "
-                          "frame (%d %%)",
-                          &frames, &mean, &percentile, &module, &share),
-              5)
+                          "stats: %d frames; frame time mean %lf ms, 99th percentile %lf ms; update %lf ms (%d %%), "
+                          "draw %lf ms (%d %%)",
+                          &frames, &mean, &percentile, &update, &updateShare, &draw, &drawShare),
+              7)
         << line;
     EXPECT_EQ(frames, 100);
     EXPECT_DOUBLE_EQ(mean, 15.0);
     EXPECT_NEAR(percentile, 20.1, 0.101);
-    EXPECT_DOUBLE_EQ(module, 4.0);
-    EXPECT_EQ(share, 27);
+    EXPECT_DOUBLE_EQ(update, 1.0);
+    EXPECT_EQ(updateShare, 7);
+    EXPECT_DOUBLE_EQ(draw, 3.0);
+    EXPECT_EQ(drawShare, 20);
 }
 
 TEST(FrameStats, SimulateCountsEveryFrame)

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/png_file.h"
+#include "kit/png_file.h"
 #include "tests/support/temp_folder.h"
 
 extern char** environ;

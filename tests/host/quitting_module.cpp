@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "contract/host_channel.h"
 #include "platform/export.h"
-#include "platform/host_channel.h"
 
 KB_EXPORT float GetModuleVersion()
 {

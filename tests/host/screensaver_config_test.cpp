@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "host/fps_overlay.h"
-#include "host/png_file.h"
+#include "kit/fps_overlay.h"
+#include "kit/png_file.h"
 #include "tests/support/processes.h"
 #include "tests/support/temp_folder.h"
 

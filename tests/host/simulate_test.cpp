@@ -69,8 +69,9 @@ TEST(Simulate, SeededRunPlaysGamesRefillsSlotsAndReplaysExactly)
     EXPECT_TRUE(first == second.output) << "the same seed must print the same text";
 }
 
-// Each event line is out as soon as it happens: a run stopped by SIGINT or
-// SIGTERM has printed whole lines only, the same ones an unstopped run prints.
+// Each event line is out as soon as it happens, and SIGINT or SIGTERM end
+// the run within a frame: it has printed whole lines only, the same ones an
+// unstopped run prints, then says where it stopped and sums up what it played.
 TEST(Simulate, LinesPrintedBeforeASignalAreAllThere)
 {
     TempFolder folder;
@@ -110,13 +111,15 @@ TEST(Simulate, LinesPrintedBeforeASignalAreAllThere)
         for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
             output.append(buffer, size_t(n));
         close(fds[0]);
-        WaitForExit(host, std::chrono::seconds(10));
+        EXPECT_EQ(WaitForExit(host, std::chrono::seconds(10)), 0);
         StopProgram(host);
 
-        ASSERT_GE(std::count(output.begin(), output.end(), '\n'), 30) << output;
-        EXPECT_EQ(output.back(), '\n') << "a line was cut off";
-        const std::string events = output.substr(output.find('\n') + 1);
+        const size_t stop = output.find("stopped by a signal after ");
+        ASSERT_NE(stop, std::string::npos) << output;
+        const std::string events = output.substr(output.find('\n') + 1, stop - output.find('\n') - 1);
+        ASSERT_GE(std::count(events.begin(), events.end(), '\n'), 29) << output;
         EXPECT_EQ(referenceEvents.compare(0, events.size(), events), 0) << events;
+        EXPECT_NE(output.find("\nsummary: ", stop), std::string::npos) << output;
     }
 }
 

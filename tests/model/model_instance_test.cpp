@@ -15,7 +15,7 @@
 #include "state/module_state.h"
 #include "tests/model/ms3d_builder.h"
 #include "tests/model/read_or_fail.h"
-#include "tests/support/gl_context.h"
+#include "kit/headless_gl.h"
 #include "tests/support/linear_weld.h"
 
 namespace {
@@ -281,7 +281,7 @@ protected:
 
     void SetUp() override
     {
-        context = CreateHeadlessContext(SIZE, SIZE);
+        context = CreateHeadlessGl(SIZE, SIZE);
         ASSERT_NE(context, nullptr) << "no headless OpenGL context";
         const float sPlane[] = {0, 0, 0, 0.75f};
         const float tPlane[] = {0, 0, 0, 0.5f};
@@ -297,7 +297,7 @@ protected:
     void TearDown() override
     {
         instance.Release();
-        DestroyHeadlessContext(context);
+        DestroyHeadlessGl(context);
     }
 
     // One triangle over the whole viewport, in one group with the given
@@ -335,12 +335,12 @@ protected:
 
     std::vector<uint8_t> CentrePixel()
     {
-        const std::vector<uint8_t> pixels = ReadPixels(SIZE, SIZE);
+        const std::vector<uint8_t> pixels = ReadFramePixels(SIZE, SIZE);
         const size_t at = (size_t(SIZE / 2) * SIZE + SIZE / 2) * 4;
         return {pixels[at], pixels[at + 1], pixels[at + 2]};
     }
 
-    HeadlessContext* context = nullptr;
+    HeadlessGl* context = nullptr;
     GLuint texture = 0;
     std::unique_ptr<Prepared> prepared;
     ModelInstance instance;

@@ -16,9 +16,9 @@
 #include <set>
 #include <string>
 
-#include "host/host_channel.h"
-#include "host/module_api.h"
-#include "tests/support/gl_context.h"
+#include "kit/offered_channel.h"
+#include "kit/module_api.h"
+#include "kit/headless_gl.h"
 #include "tests/support/module_frames.h"
 #include "tests/support/temp_folder.h"
 
@@ -36,7 +36,7 @@ protected:
         KnucklebrawlHostChannel.seedFixed = 1;
         KnucklebrawlHostChannel.seed = 12345;
         LoadCopy("first");
-        context = CreateHeadlessContext(WIDTH, HEIGHT);
+        context = CreateHeadlessGl(WIDTH, HEIGHT);
         ASSERT_NE(context, nullptr);
     }
 
@@ -54,7 +54,7 @@ protected:
         // A host always ends a run; teardown is safe to repeat.
         if (module.EndStuff && context)
             module.EndStuff();
-        DestroyHeadlessContext(context);
+        DestroyHeadlessGl(context);
         UnloadModule(&module);
         KnucklebrawlHostChannel = HostChannel{};
     }
@@ -66,7 +66,7 @@ protected:
 
     TempFolder folder;
     ModuleApi module;
-    HeadlessContext* context = nullptr;
+    HeadlessGl* context = nullptr;
 };
 
 TEST_F(Exports, IdentityQueries)

@@ -7,7 +7,7 @@
 #include "render/bitmap_texture.h"
 #include "render/plasma.h"
 #include "state/random.h"
-#include "tests/support/gl_context.h"
+#include "kit/headless_gl.h"
 
 namespace {
 
@@ -15,12 +15,12 @@ class RenderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        context = CreateHeadlessContext(64, 64);
+        context = CreateHeadlessGl(64, 64);
         ASSERT_NE(context, nullptr) << "no headless OpenGL context";
     }
-    void TearDown() override { DestroyHeadlessContext(context); }
+    void TearDown() override { DestroyHeadlessGl(context); }
 
-    HeadlessContext* context = nullptr;
+    HeadlessGl* context = nullptr;
 };
 
 TEST_F(RenderTest, BitmapTextureStartsWithTheBottomLeftPixelInRgbOrder)

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/host_channel.h"
+#include "kit/offered_channel.h"
 #include "state/error_report.h"
 #include "state/random.h"
 

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <vector>
 
-#include "host/module_api.h"
-#include "tests/support/gl_context.h"
+#include "kit/module_api.h"
+#include "kit/headless_gl.h"
 
 // Engine info, the font, and setup in its five stages: the fifth call is
 // the first to report it done.
@@ -43,7 +43,7 @@ inline std::vector<uint8_t> DrawHostFrame(const ModuleApi& module, double second
     module.UpdateStuff(seconds);
     module.DrawStuff();
     glFinish();
-    return ReadPixels(width, height);
+    return ReadFramePixels(width, height);
 }
 
 // The pixels brighter than the cleared background.

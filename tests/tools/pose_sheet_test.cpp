@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/png_file.h"
+#include "kit/png_file.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "host/host_channel.h"
-#include "host/module_api.h"
+#include "kit/offered_channel.h"
+#include "kit/module_api.h"
 #include "platform/library.h"
-#include "tests/support/gl_context.h"
+#include "kit/headless_gl.h"
 #include "tests/support/module_frames.h"
 #include "tests/support/temp_folder.h"
 #include "tests/windows/private_registry.h"
@@ -53,7 +53,7 @@ protected:
         KnucklebrawlHostChannel.seedFixed = 1;
         KnucklebrawlHostChannel.seed = 12345;
         KnucklebrawlHostChannel.quitRequested = 0;
-        context = CreateHeadlessContext(WIDTH, HEIGHT);
+        context = CreateHeadlessGl(WIDTH, HEIGHT);
         ASSERT_NE(context, nullptr);
     }
 
@@ -61,7 +61,7 @@ protected:
     {
         if (module.EndStuff && context)
             module.EndStuff();
-        DestroyHeadlessContext(context);
+        DestroyHeadlessGl(context);
         UnloadModule(&module);
         KnucklebrawlHostChannel.gameEventListener = nullptr;
         KnucklebrawlHostChannel.drawBackground = SettingOverride{};
@@ -73,7 +73,7 @@ protected:
     TempFolder folder;
     PrivateRegistry registry;
     ModuleApi module;
-    HeadlessContext* context = nullptr;
+    HeadlessGl* context = nullptr;
 };
 
 TEST_F(WindowsModule, AnswersTheIdentityQueries)
@@ -137,13 +137,13 @@ TEST_F(WindowsModule, TheSameSeedDrawsTheSamePixels)
     for (int i = 0; i < 20; ++i)
         frame = DrawFrame(1.0 / 30);
     module.EndStuff();
-    DestroyHeadlessContext(context);
+    DestroyHeadlessGl(context);
     UnloadModule(&module);
 
     const std::string copy = folder.path + "\\knucklebrawl-again.dll";
     ASSERT_TRUE(std::filesystem::copy_file(BuiltModule(), copy));
     ASSERT_TRUE(LoadModule(copy, &module));
-    context = CreateHeadlessContext(WIDTH, HEIGHT);
+    context = CreateHeadlessGl(WIDTH, HEIGHT);
     ASSERT_NE(context, nullptr);
     SetUpModule();
     std::vector<uint8_t> again;

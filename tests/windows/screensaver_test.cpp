@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/win32/screensaver_options.h"
 #include "platform/library.h"
+#include "programs/windows/screensaver_options.h"
 #include "settings/settings.h"
 #include "tests/windows/private_registry.h"
 
@@ -55,6 +55,14 @@ TEST(ScreensaverSwitches, TheConventionsOfWindowsScreensavers)
         {{"--simulate", "5", "/s"}, false, M::Simulate, false, 0, false},
         {{"--seed", "4294967296"}, false, M::Settings, false, 0, false},
         {{"--seed"}, false, M::Settings, false, 0, false},
+        {{"--seed", "5"}, false, M::Settings, false, 0, false},
+        {{"--fps", "30"}, false, M::Settings, false, 0, false},
+        {{"/s", "--fps", "30"}, false, M::FullScreen, false, 0, false},
+        {{"--simulate", "1", "--fps", "1e9"}, false, M::Simulate, false, 0, false},
+        {{"--simulate", " 5"}, false, M::Simulate, false, 0, false},
+        {{"--simulate", "5", "--seed", "1", "--seed", "2"}, false, M::Simulate, false, 0, false},
+        {{"--simulate", "--seed", "1"}, false, M::Simulate, false, 0, false},
+        {{"/p", "4242", "--hands", "50", "--stats"}, true, M::Preview, true, 4242, false},
     };
     for (const SwitchCase& c : cases) {
         std::vector<const char*> argv = {"knucklebrawl.scr"};
@@ -80,10 +88,9 @@ TEST(ScreensaverSwitches, TheConventionsOfWindowsScreensavers)
     std::string error;
     const char* const simulate[] = {"knucklebrawl.scr", "--simulate", "2.5", "--seed", "7", "--fps", "30"};
     ASSERT_TRUE(ParseScreensaverOptions(7, simulate, &options, &error));
-    EXPECT_EQ(options.simulate.seconds, 2.5);
-    EXPECT_EQ(options.simulate.fps, 30.0);
-    EXPECT_TRUE(options.simulate.seedGiven);
-    EXPECT_EQ(options.simulate.seed, 7u);
+    EXPECT_EQ(options.seconds, 2.5);
+    EXPECT_EQ(options.run.fps, 30.0);
+    EXPECT_EQ(options.run.seed, 7u);
 }
 
 // ---- The program ------------------------------------------------------------------

@@ -3,7 +3,7 @@
 // them, instead of in a message box that nobody would ever close.
 #include <gtest/gtest.h>
 
-#include "host/host_channel.h"
+#include "kit/offered_channel.h"
 
 int main(int argc, char** argv)
 {

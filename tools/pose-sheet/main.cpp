@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "animation/animation.h"
-#include "host/headless_gl.h"
-#include "host/png_file.h"
+#include "kit/headless_gl.h"
+#include "kit/png_file.h"
 #include "model/model.h"
 #include "model/model_instance.h"
 #include "model/skeleton.h"

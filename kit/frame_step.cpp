@@ -1,0 +1,168 @@
+#include "kit/frame_step.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include "kit/scene_view.h"
+
+namespace {
+
+// A pause is slept in slices this long, so that a signal ends it quickly.
+constexpr auto PAUSE_SLICE = std::chrono::milliseconds(10);
+
+volatile std::sig_atomic_t StopSignal = 0;
+
+void OnStopSignal(int)
+{
+    StopSignal = 1;
+}
+
+GameEventListenerFunction ProgramListener = nullptr;
+// When the module last reported the crowd and the camera stepped.
+FrameClock::time_point GameStepped;
+bool GameSteppedThisFrame = false;
+
+double Seconds(FrameClock::duration length)
+{
+    return std::chrono::duration<double>(length).count();
+}
+
+void Pause(FrameClock::duration length)
+{
+    const FrameClock::time_point end = FrameClock::now() + length;
+    for (FrameClock::time_point now = FrameClock::now(); now < end && !StopSignal; now = FrameClock::now())
+        std::this_thread::sleep_for(std::min<FrameClock::duration>(end - now, PAUSE_SLICE));
+}
+
+}  // namespace
+
+void ListenToGameEvents(GameEventListenerFunction listener)
+{
+    ProgramListener = listener;
+}
+
+void ForwardGameEvent(const GameEvent& event)
+{
+    if (event.kind == GameEventKind::FrameDone) {
+        GameStepped = FrameClock::now();
+        GameSteppedThisFrame = true;
+    }
+    if (ProgramListener)
+        ProgramListener(event);
+}
+
+FrameOutcome StepFrame(FrameRun* run, const FrameSurface& surface, double seconds)
+{
+    const FrameClock::time_point start = FrameClock::now();
+    if (run->frameOpen)
+        RecordFrame(&run->stats, Seconds(start - run->frameStart), run->updateSeconds, run->drawSeconds);
+    run->frameOpen = false;
+    if (!surface.HandleEvents(surface.system) || StopSignal)
+        return FrameOutcome::Ended;
+    int width = 0, height = 0;
+    surface.GetSize(surface.system, &width, &height);
+    if (width != run->width || height != run->height) {
+        run->width = width;
+        run->height = height;
+        SetHostView(width, height);
+    }
+    run->frameOpen = true;
+    run->frameStart = start;
+    BeginHostFrame();
+    GameSteppedThisFrame = false;
+    const FrameClock::time_point moduleStart = FrameClock::now();
+    run->module->UpdateStuff(seconds);
+    run->module->DrawStuff();
+    const FrameClock::time_point moduleEnd = FrameClock::now();
+    // A module that reports no game events has its whole frame counted as drawing.
+    const FrameClock::time_point stepped = GameSteppedThisFrame ? GameStepped : moduleStart;
+    run->updateSeconds = Seconds(stepped - moduleStart);
+    run->drawSeconds = Seconds(moduleEnd - stepped);
+    if (run->showFps) {
+        CountFrame(&run->meter, seconds);
+        DrawFpsOverlay(run->meter, width, height);
+    }
+    return surface.Present(surface.system) ? FrameOutcome::Drawn : FrameOutcome::Failed;
+}
+
+void FinishFrames(FrameRun* run)
+{
+    if (run->frameOpen)
+        RecordFrame(&run->stats, Seconds(FrameClock::now() - run->frameStart), run->updateSeconds, run->drawSeconds);
+    run->frameOpen = false;
+}
+
+FramePacing LivePacing(const RunDescription& run)
+{
+    FramePacing pacing;
+    pacing.maxFps = run.maxFps;
+    pacing.delayMicroseconds = run.delayMicroseconds;
+    return pacing;
+}
+
+int RunModule(const ModuleApi& module, const RunDescription& description, const FrameSurface& surface,
+              const FramePacing& pacing)
+{
+    PrepareModule(module, description);
+    int width = 0, height = 0;
+    surface.GetSize(surface.system, &width, &height);
+    SetHostView(width, height);
+    if (!SetupModule(module)) {
+        std::fprintf(stderr, "knucklebrawl: the module ended the run during setup\n");
+        if (surface.Hide)
+            surface.Hide(surface.system);
+        module.EndStuff();
+        return 1;
+    }
+    const bool live = pacing.fixedSeconds == 0.0;
+    const FrameClock::duration period = live && pacing.maxFps > 0
+        ? std::chrono::duration_cast<FrameClock::duration>(std::chrono::duration<double>(1.0 / pacing.maxFps))
+        : FrameClock::duration::zero();
+    const FrameClock::duration delay = std::chrono::microseconds(pacing.delayMicroseconds);
+    FrameRun run;
+    run.module = &module;
+    run.showFps = description.showFps;
+    run.width = width;
+    run.height = height;
+    int status = 0;
+    FrameClock::time_point previous = FrameClock::now();
+    for (int64_t frame = 0; live || frame < pacing.frameLimit; ++frame) {
+        const FrameClock::time_point start = FrameClock::now();
+        const double seconds = live ? Seconds(start - previous) : pacing.fixedSeconds;
+        previous = start;
+        const FrameOutcome outcome = StepFrame(&run, surface, seconds);
+        if (outcome != FrameOutcome::Drawn) {
+            status = outcome == FrameOutcome::Failed ? 1 : 0;
+            break;
+        }
+        if (ModuleRequestedQuit()) {
+            std::fprintf(stderr, "knucklebrawl: the module ended the run after %lld frames\n",
+                         static_cast<long long>(frame + 1));
+            status = 1;
+            break;
+        }
+        // The rest of the frame's share of time, and at least the pause asked
+        // for, is slept off: it spares the processor.
+        Pause(std::max(period - (FrameClock::now() - start), delay));
+    }
+    FinishFrames(&run);
+    if (surface.Hide)
+        surface.Hide(surface.system);
+    if (description.printStats)
+        PrintFrameStats(run.stats, stderr);
+    module.EndStuff();
+    return status;
+}
+
+void CatchStopSignals()
+{
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+}
+
+bool StopSignalled()
+{
+    return StopSignal != 0;
+}

@@ -1,0 +1,98 @@
+// One frame of the module, drawn the same way by every host and in every
+// mode (a window, a given window, --render, --simulate, the Windows
+// screensaver, the browser), and the runs made of such frames.
+//
+// A frame: the drawable's events; the view for its size (viewport, the
+// projection that keeps the whole background box in view, depth test,
+// colour-material tracking), set again when the size changes; clearing
+// colour and depth; the modelview reset; UpdateStuff(seconds); DrawStuff;
+// the frame-rate overlay when asked; present.
+//
+// What --stats reports, in every mode:
+// - frame time: from the start of one frame to the start of the next (the
+//   last one: to the end of its pause), so it holds presenting and pacing;
+// - update: the module's own arithmetic, from UpdateStuff until the module
+//   reports the crowd and the camera stepped;
+// - draw: the rest of DrawStuff, the module's drawing with the driver's
+//   work that runs inside its calls.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+#include "contract/host_channel.h"
+#include "kit/fps_overlay.h"
+#include "kit/frame_stats.h"
+#include "kit/module_api.h"
+
+// A drawable as the frame step drives it; each window system, the
+// headless modes and the browser provide one.
+struct FrameSurface {
+    void* system = nullptr;  // the drawable's own record, passed to each call
+    // Handles what is queued for the drawable. False when that ends the run:
+    // the user asked for it, or the drawable is gone.
+    bool (*HandleEvents)(void* system) = nullptr;
+    // The drawable's size in pixels, now.
+    void (*GetSize)(void* system, int* width, int* height) = nullptr;
+    // Shows, or takes, the frame just drawn. False when that failed and the
+    // run must end (the reason is on standard error).
+    bool (*Present)(void* system) = nullptr;
+    // Takes the picture off the screen at once, before the module's teardown,
+    // so that ending never waits for it. Optional.
+    void (*Hide)(void* system) = nullptr;
+};
+
+using FrameClock = std::chrono::steady_clock;
+
+// What a run keeps from one frame to the next.
+struct FrameRun {
+    const ModuleApi* module = nullptr;
+    bool showFps = false;
+    int width = -1, height = -1;  // the size the view was last set for
+    FpsMeter meter;
+    FrameStats stats;
+    bool frameOpen = false;  // a frame has started and its time is not yet recorded
+    FrameClock::time_point frameStart;
+    double updateSeconds = 0.0, drawSeconds = 0.0;  // the open frame's
+};
+
+enum class FrameOutcome {
+    Drawn,
+    Ended,   // the drawable's events or a signal ended the run; nothing was drawn
+    Failed,  // the drawable could not take the frame (it has said why)
+};
+FrameOutcome StepFrame(FrameRun* run, const FrameSurface& surface, double seconds);
+// Records the last frame's time; call when no frame follows.
+void FinishFrames(FrameRun* run);
+
+// How a run's frames follow each other.
+struct FramePacing {
+    // Fixed: every frame is told `fixedSeconds` and the run ends after
+    // `frameLimit` frames. Live (fixedSeconds 0): every frame is told the
+    // real time since the one before, and the run goes on until something
+    // ends it.
+    double fixedSeconds = 0.0;
+    int64_t frameLimit = 0;
+    int maxFps = 0;                 // a live run's frame-rate cap; 0: none
+    int64_t delayMicroseconds = 0;  // a pause after every frame
+};
+
+// A live run's pacing: the description's frame-rate cap and pause.
+FramePacing LivePacing(const RunDescription& run);
+
+// A whole run of the loaded module on a drawable whose context is current:
+// prepare, set up, frames until the pacing, the drawable, a signal or the
+// module ends them, hide, teardown. Prints the statistics when the run asks.
+// Returns the exit status: 0, or 1 when the module ended the run after an
+// error or the drawable failed.
+int RunModule(const ModuleApi& module, const RunDescription& run, const FrameSurface& surface,
+              const FramePacing& pacing);
+
+// The program's own listener for the module's game events (null: none). The
+// kit listens first, to time each frame's update; PrepareModule connects it.
+void ListenToGameEvents(GameEventListenerFunction listener);
+void ForwardGameEvent(const GameEvent& event);
+
+// From here on SIGINT and SIGTERM end a run within a frame, with teardown.
+void CatchStopSignals();
+bool StopSignalled();

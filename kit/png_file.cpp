@@ -1,0 +1,55 @@
+#include "kit/png_file.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+bool WritePng(const std::string& path, int width, int height, const uint8_t* rgbaTopDown, PngCompression compression)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        std::fprintf(stderr, "knucklebrawl: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
+    image.format = PNG_FORMAT_RGB;
+    if (compression == PngCompression::Fast)
+        image.flags |= PNG_IMAGE_FLAG_FAST;
+    // Keep the colour bytes only, so the file is opaque.
+    std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
+    for (size_t pixel = 0, count = size_t(width) * size_t(height); pixel < count; ++pixel)
+        std::memcpy(&rgb[pixel * 3], &rgbaTopDown[pixel * 4], 3);
+    const bool written = png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr) != 0;
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        std::fprintf(stderr, "knucklebrawl: cannot write %s: %s\n", path.c_str(),
+                     written ? std::strerror(errno) : image.message);
+        std::remove(path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool ReadPng(const std::string& path, PngImage* image)
+{
+    png_image source{};
+    source.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&source, path.c_str()))
+        return false;
+    source.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(source));
+    if (!png_image_finish_read(&source, nullptr, pixels.data(), 0, nullptr)) {
+        png_image_free(&source);
+        return false;
+    }
+    image->width = int(source.width);
+    image->height = int(source.height);
+    image->rgba = std::move(pixels);
+    return true;
+}

@@ -1,0 +1,41 @@
+// What every run of the module is told, whichever program and mode runs
+// it: parsed once from the command line and handed to the mode.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "kit/command_line.h"
+
+// Settings a host fixes for one run over the stored ones. The module applies
+// them after reading its settings and never writes them back.
+struct RunSettings {
+    std::optional<int32_t> maxHands, handSize;
+    std::optional<bool> drawBackground, skinTones;
+};
+
+struct RunDescription {
+    std::string modulePath;        // empty: the program's own search
+    std::optional<uint32_t> seed;  // else the module seeds from its clock
+    RunSettings settings;
+    bool printStats = false;        // frame-time statistics when the run ends
+    bool showFps = false;           // the frame-rate readout over a corner
+    int64_t delayMicroseconds = 0;  // a pause after every frame, as screensaver daemons ask
+    int maxFps = 60;                // a live window's frame-rate cap; 0: none
+    std::optional<double> fps;      // a headless run's fixed frame rate; else its mode's default
+};
+
+// The options every program reads into a RunDescription, with their
+// limits. A program lists the ones it takes among its own rules.
+inline constexpr long long MAX_DELAY_MICROSECONDS = 10000000;  // ten seconds
+inline constexpr int MAX_FRAME_RATE_CAP = 1000;
+inline constexpr double MAX_FIXED_FPS = 10000.0;
+
+// Whether the option is one of them: --seed, --hands, --hand-size,
+// --background, --no-background, --skin-tones, --no-skin-tones, --stats,
+// --show-fps, --delay, --max-fps, --fps.
+bool IsRunOption(const GivenOption& option);
+// Applies one of them. False, with the reason in *error, for a bad value.
+bool ApplyRunOption(const GivenOption& option, RunDescription* description, std::string* error);

@@ -1,0 +1,94 @@
+// knucklebrawl: loads the screensaver module and drives it, in a window or
+// without a display.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "kit/module_api.h"
+#include "kit/program_output.h"
+#include "kit/simulate.h"
+#include "platform/memory.h"
+#include "programs/linux/options.h"
+#include "programs/linux/render_mode.h"
+#include "programs/linux/window_mode.h"
+
+namespace {
+
+constexpr char HOST_VERSION[] = "knucklebrawl 1.0";
+constexpr char FALLBACK_FOLDER[] = "knucklebrawl-frames";
+constexpr int FALLBACK_FRAMES = 120;
+
+int ShowVersion(const std::string& modulePath)
+{
+    std::printf("%s\n", HOST_VERSION);
+    ModuleApi module;
+    if (!LoadModule(modulePath, &module))
+        return 1;
+    std::printf("module: %s (%s)\n", DescribeModule(module).c_str(), module.path.c_str());
+    UnloadModule(&module);
+    return 0;
+}
+
+int ShowSettings(const std::string& modulePath)
+{
+    // The module's dialog reports nothing back, so whether it can be shown
+    // at all is found out first.
+    std::string reason;
+    if (!FindDisplay(&reason)) {
+        std::fprintf(stderr, "knucklebrawl: the settings dialog needs a display, and there is none (%s)\n",
+                     reason.c_str());
+        return 1;
+    }
+    ModuleApi module;
+    if (!LoadModule(modulePath, &module))
+        return 1;
+    module.DisplayDialog(nullptr, nullptr, 0);
+    UnloadModule(&module);
+    return 0;
+}
+
+int RunWindowOrFallBack(const HostOptions& options)
+{
+    if (options.target != WindowTarget::OwnWindow)
+        return RunGivenWindow(options);
+    const WindowResult result = RunOwnWindow(options);
+    if (!result.noDisplay)
+        return result.status;
+    std::fprintf(stderr, "knucklebrawl: no display (%s); rendering %d frames into ./%s instead\n",
+                 result.reason.c_str(), FALLBACK_FRAMES, FALLBACK_FOLDER);
+    HostOptions render = options;
+    render.renderFolder = FALLBACK_FOLDER;
+    render.frames = FALLBACK_FRAMES;
+    render.run.delayMicroseconds = 0;  // paces a screen that is not there
+    const int status = RunRender(render);
+    if (status == 0)
+        std::fprintf(stderr, "knucklebrawl: wrote ./%s/frame-0000.png to frame-%04d.png and sheet.png\n",
+                     FALLBACK_FOLDER, FALLBACK_FRAMES - 1);
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    KeepFreedMemoryForReuse();
+    HostOptions options;
+    std::string error;
+    if (!ParseHostOptions(argc, argv, std::getenv("XSCREENSAVER_WINDOW"), &options, &error)) {
+        std::fprintf(stderr, "knucklebrawl: %s\nTry 'knucklebrawl --help'.\n", error.c_str());
+        return 2;
+    }
+    if (options.run.modulePath.empty())
+        options.run.modulePath = DefaultModulePath();
+    if (!options.display.empty())
+        setenv("DISPLAY", options.display.c_str(), 1);
+    switch (options.mode) {
+    case HostMode::Help: std::fputs(HOST_USAGE, stdout); return FinishStandardOutput(0);
+    case HostMode::Version: return FinishStandardOutput(ShowVersion(options.run.modulePath));
+    case HostMode::Settings: return ShowSettings(options.run.modulePath);
+    case HostMode::Render: return RunRender(options);
+    case HostMode::Simulate: return RunSimulation(options.run, options.seconds);
+    case HostMode::Window: break;
+    }
+    return RunWindowOrFallBack(options);
+}

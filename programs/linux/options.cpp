@@ -1,0 +1,308 @@
+#include "programs/linux/options.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <iterator>
+#include <vector>
+
+#include "contract/host_channel.h"
+
+const char HOST_USAGE[] =
+    "Usage: knucklebrawl [OPTION]...\n"
+    "Runs the Knucklebrawl screensaver in a window; ends on a key, a mouse button or a mouse move.\n"
+    "\n"
+    "Where it draws:\n"
+    "  --fullscreen              cover the whole screen\n"
+    "  --size WxH                window or image size (window 1024x768 or what fits the screen,\n"
+    "                            --render 640x480)\n"
+    "  --window-id ID            draw into the existing X window ID (decimal or 0x hex);\n"
+    "                            only SIGINT, SIGTERM or the window's end stop it\n"
+    "  --root                    draw on the root window (or $XSCREENSAVER_WINDOW when set)\n"
+    "\n"
+    "How it runs:\n"
+    "  --max-fps N               cap the window's frame rate (default 60; 0: no cap)\n"
+    "  --delay MICROSECONDS      pause this long after every frame (default 0)\n"
+    "  --show-fps                show the frame rate in a corner\n"
+    "  --stats                   print frame-time statistics when the run ends\n"
+    "  --seed S                  fix the random seed (0 to 4294967295) for a reproducible run\n"
+    "  --module PATH             load this module library instead of the installed one\n"
+    "  --display NAME            the X display to draw on (default $DISPLAY)\n"
+    "\n"
+    "The scene, for this run only (the settings file is left as it is):\n"
+    "  --hands N                 hands in the crowd (1 to 1000)\n"
+    "  --hand-size P             hand size in percent (1 to 1000)\n"
+    "  --background, --no-background\n"
+    "                            the plasma background box on or off\n"
+    "  --skin-tones, --no-skin-tones\n"
+    "                            skin textures instead of coloured hands, or not\n"
+    "\n"
+    "Other modes:\n"
+    "  --render DIR --frames N   draw N frames without a display into DIR/frame-NNNN.png\n"
+    "                            and a contact sheet DIR/sheet.png\n"
+    "  --fps F                   frames per simulated second for --render (default 30)\n"
+    "                            and --simulate (default 60)\n"
+    "  --simulate SECONDS        run the game without a display and print its events\n"
+    "  --settings                open the settings dialog\n"
+    "  --version                 print the program's and the module's version\n"
+    "  --help                    print this help\n"
+    "\n"
+    "Screensaver daemons may use one dash: -root, -window-id, -delay, -hands, -hand-size,\n"
+    "-background, -no-background, -skin-tones, -no-skin-tones, -display, -fps for --show-fps,\n"
+    "-window for a window of its own and -h for --help; -visual VISUAL, -install and -noinstall\n"
+    "are accepted and ignored (the window's own visual and colour map are always used).\n"
+    "Without --window-id, --root, --fullscreen or --size, a window id in $XSCREENSAVER_WINDOW\n"
+    "is drawn into.\n"
+    "Without a display the window mode renders 120 frames into ./knucklebrawl-frames instead.\n"
+    "Settings are read from $XDG_CONFIG_HOME/Grommetworks/KBRWL (default ~/.config).\n";
+
+namespace {
+
+constexpr int MAX_SIDE = 16384;
+// Window ids are 29 bits on the wire; anything a 32-bit id can hold is let
+// through for the server to judge.
+constexpr unsigned long long MAX_WINDOW_ID = 0xFFFFFFFFull;
+
+using enum HostMode;
+
+constexpr unsigned Bit(HostMode mode)
+{
+    return 1u << unsigned(mode);
+}
+
+constexpr unsigned WINDOW = Bit(Window), RENDER = Bit(Render), SIMULATE = Bit(Simulate);
+constexpr unsigned RUNS = WINDOW | RENDER | SIMULATE;
+
+const OptionRule OPTION_RULES[] = {
+    {"--render", true},
+    {"--simulate", true},
+    {"--settings"},
+    {"--help"},
+    {"--version"},
+    {"--fullscreen", false, WINDOW},
+    {"--window", false, WINDOW},
+    {"--window-id", true, WINDOW},
+    {"--root", false, WINDOW},
+    {"--display", true, WINDOW | Bit(Settings)},
+    {"--visual", true, WINDOW},
+    {"--install", false, WINDOW},
+    {"--noinstall", false, WINDOW},
+    {"--max-fps", true, WINDOW},
+    {"--size", true, WINDOW | RENDER},
+    {"--delay", true, WINDOW | RENDER},
+    {"--show-fps", false, WINDOW | RENDER},
+    {"--stats", false, RUNS},
+    {"--hands", true, RUNS},
+    {"--hand-size", true, RUNS},
+    {"--background", false, RUNS},
+    {"--no-background", false, RUNS},
+    {"--skin-tones", false, RUNS},
+    {"--no-skin-tones", false, RUNS},
+    {"--frames", true, RENDER},
+    {"--fps", true, RENDER | SIMULATE},
+    {"--seed", true, RUNS},
+    {"--module", true, RUNS | Bit(Settings) | Bit(Version)},
+};
+
+// The one-dash spellings of screensaver daemons, and what they stand for.
+// "-fps" is the daemon's frame-rate display; "--fps" sets a headless rate.
+const OptionSpelling DAEMON_SPELLINGS[] = {
+    {"-root", "--root"},
+    {"-window", "--window"},
+    {"-window-id", "--window-id"},
+    {"-display", "--display"},
+    {"-visual", "--visual"},
+    {"-install", "--install"},
+    {"-noinstall", "--noinstall"},
+    {"-delay", "--delay"},
+    {"-fps", "--show-fps"},
+    {"-h", "--help"},
+    {"-hands", "--hands"},
+    {"-hand-size", "--hand-size"},
+    {"-background", "--background"},
+    {"-no-background", "--no-background"},
+    {"-skin-tones", "--skin-tones"},
+    {"-no-skin-tones", "--no-skin-tones"},
+};
+
+bool Bad(std::string* error, const std::string& message)
+{
+    *error = message;
+    return false;
+}
+
+bool Named(const GivenOption& option, const char* name)
+{
+    return std::string(option.rule->name) == name;
+}
+
+HostMode ModeOf(const GivenOption& option)
+{
+    const std::string name = option.rule->name;
+    return name == "--render"  ? Render
+        : name == "--simulate" ? Simulate
+        : name == "--settings" ? Settings
+        : name == "--help"     ? Help
+                               : Version;
+}
+
+const char* ModeName(HostMode mode)
+{
+    switch (mode) {
+    case Render: return "--render";
+    case Simulate: return "--simulate";
+    case Settings: return "--settings";
+    case Help: return "--help";
+    case Version: return "--version";
+    default: return "the window mode";
+    }
+}
+
+bool ParseSize(const std::string& text, int* width, int* height)
+{
+    const size_t x = text.find('x');
+    long long w = 0, h = 0;
+    if (x == std::string::npos || !ParseWholeNumber(text.substr(0, x), 1, MAX_SIDE, &w) ||
+        !ParseWholeNumber(text.substr(x + 1), 1, MAX_SIDE, &h))
+        return false;
+    *width = int(w);
+    *height = int(h);
+    return true;
+}
+
+// Decimal, or hexadecimal after 0x.
+bool ParseWindowId(const std::string& text, uint64_t* id)
+{
+    if (text.empty() || !std::isxdigit(static_cast<unsigned char>(text[0])))
+        return false;
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long parsed = std::strtoull(text.c_str(), &end, hex ? 16 : 10);
+    if (errno != 0 || *end != '\0' || parsed == 0 || parsed > MAX_WINDOW_ID)
+        return false;
+    *id = parsed;
+    return true;
+}
+
+// The options of this program alone (the run options are the kit's).
+bool ApplyHostOption(const GivenOption& option, HostOptions* options, std::string* error)
+{
+    const std::string name = option.rule->name;
+    const std::string& value = option.value;
+    long long number = 0;
+    if (name == "--render") {
+        if (value.empty())
+            return Bad(error, "--render needs a folder");
+        options->renderFolder = value;
+    } else if (name == "--simulate") {
+        if (!ParsePositiveNumber(value, 1e300, &options->seconds))
+            return Bad(error, ValueMessage(option, "a number of seconds above 0"));
+    } else if (name == "--fullscreen") {
+        options->fullscreen = true;
+    } else if (name == "--window-id") {
+        if (!ParseWindowId(value, &options->windowId))
+            return Bad(error, ValueMessage(option, "a window id, decimal or 0x hexadecimal"));
+        options->target = WindowTarget::GivenWindow;
+    } else if (name == "--root") {
+        options->target = WindowTarget::RootWindow;
+    } else if (name == "--display") {
+        if (value.empty())
+            return Bad(error, "--display needs a display name");
+        options->display = value;
+    } else if (name == "--size") {
+        if (!ParseSize(value, &options->width, &options->height))
+            return Bad(error, ValueMessage(option, "WxH, e.g. 640x480"));
+        options->sizeGiven = true;
+    } else if (name == "--frames") {
+        if (!ParseWholeNumber(value, 1, RENDER_MAX_FRAMES, &number))
+            return Bad(error, ValueMessage(option, "1 to " + std::to_string(RENDER_MAX_FRAMES)));
+        options->frames = int(number);
+    } else if (name == "--module") {
+        if (value.empty())
+            return Bad(error, "--module needs a path");
+        // A path the user gives is a path, never a name for the library
+        // search: "mymod.so" is the one in the current folder.
+        options->run.modulePath = value.find('/') == std::string::npos ? "./" + value : value;
+    }
+    // --window, --visual, --install and --noinstall change nothing: the own
+    // window is the default, and a given window's own visual and colour map
+    // are always used.
+    return true;
+}
+
+// Where the window mode draws, once every option is in: a window the user
+// named, the root window, or else the window a screensaver daemon passes in
+// the environment, unless the user asked for a window of their own.
+bool ChooseWindowTarget(const std::vector<GivenOption>& given, const char* daemonWindow, HostOptions* options,
+                        std::string* error)
+{
+    bool root = false, windowId = false, ownWindow = false;
+    for (const GivenOption& option : given) {
+        root = root || Named(option, "--root");
+        windowId = windowId || Named(option, "--window-id");
+        ownWindow = ownWindow || Named(option, "--fullscreen") || Named(option, "--size") || Named(option, "--window");
+    }
+    if (root && windowId)
+        return Bad(error, "--root and --window-id cannot be combined");
+    if ((root || windowId) && ownWindow)
+        return Bad(error,
+                   std::string(root ? "--root" : "--window-id") +
+                       " draws into a window that exists; --window, --fullscreen and --size do not apply");
+    const bool daemonWindowGiven = daemonWindow && *daemonWindow;
+    if (windowId || ownWindow || !daemonWindowGiven)
+        return true;
+    if (!ParseWindowId(daemonWindow, &options->windowId))
+        return Bad(error, std::string("XSCREENSAVER_WINDOW is not a window id: '") + daemonWindow + "'");
+    // The daemon's window stands in for the root window too.
+    options->target = WindowTarget::GivenWindow;
+    return true;
+}
+
+}  // namespace
+
+bool ParseHostOptions(int argc, const char* const* argv, const char* daemonWindow, HostOptions* options,
+                      std::string* error)
+{
+    *options = HostOptions{};
+    std::vector<GivenOption> given;
+    if (!CollectOptions(std::span(argv + 1, size_t(argc > 0 ? argc - 1 : 0)), OPTION_RULES, DAEMON_SPELLINGS, &given,
+                        error))
+        return false;
+    // The mode first, so that each option can be judged by it. Asking for
+    // help or the version wins over everything else.
+    HostMode chosen = Window;
+    bool help = false, version = false;
+    for (const GivenOption& option : given) {
+        if (option.rule->modes != 0)
+            continue;
+        const HostMode mode = ModeOf(option);
+        help = help || mode == Help;
+        version = version || mode == Version;
+        if (mode == Help || mode == Version)
+            continue;
+        if (chosen != Window)
+            return Bad(error, std::string(ModeName(chosen)) + " and " + option.spelled + " cannot be combined");
+        chosen = mode;
+    }
+    options->mode = help ? Help : version ? Version : chosen;
+    if (options->mode == Help)
+        return true;
+    for (const GivenOption& option : given) {
+        if (option.rule->modes == 0 || (options->mode == Version && !Named(option, "--module")))
+            continue;
+        if (!(option.rule->modes & Bit(options->mode)))
+            return Bad(error, option.spelled + " does not apply to " + ModeName(options->mode));
+        if (!(IsRunOption(option) ? ApplyRunOption(option, &options->run, error)
+                                  : ApplyHostOption(option, options, error)))
+            return false;
+    }
+    for (const GivenOption& option : given)
+        if (option.rule->modes == 0 && !ApplyHostOption(option, options, error))
+            return false;
+    if (options->mode == Render && options->frames == 0)
+        return Bad(error, "--render needs --frames N");
+    if (options->mode == Window && !ChooseWindowTarget(given, daemonWindow, options, error))
+        return false;
+    return true;
+}

@@ -1,0 +1,210 @@
+// A window of its own, through SDL2.
+#include "programs/linux/window_mode.h"
+
+#include "kit/frame_step.h"
+#include "kit/mouse_watch.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// SDL falls back to drivers that show nothing on any screen ("offscreen",
+// "dummy") when the real ones cannot start; only these put a window in front
+// of a person.
+constexpr const char* SCREEN_DRIVERS[] = {"x11", "wayland", "kmsdrm"};
+// How long a new window may take to appear before the screen counts as gone.
+constexpr uint32_t MAP_TIMEOUT_MS = 3000;
+// The window's size unless --size gives one, shrunk to fit a smaller screen.
+constexpr int DEFAULT_WIDTH = 1024, DEFAULT_HEIGHT = 768;
+
+struct OwnWindow {
+    SDL_Window* window = nullptr;
+    MouseWatch mouse;
+};
+
+// Whether the event is one that ends a screensaver run.
+bool EndsRun(const SDL_Event& event, MouseWatch* mouse)
+{
+    switch (event.type) {
+    case SDL_QUIT:
+    case SDL_KEYDOWN:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEWHEEL: return true;
+    case SDL_WINDOWEVENT: return event.window.event == SDL_WINDOWEVENT_CLOSE;
+    case SDL_MOUSEMOTION: return IsRealMouseMove(mouse, event.motion.x, event.motion.y);
+    default: return false;
+    }
+}
+
+bool HandleEvents(void* system)
+{
+    auto* own = static_cast<OwnWindow*>(system);
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        if (EndsRun(event, &own->mouse))
+            return false;
+    return true;
+}
+
+void GetSize(void* system, int* width, int* height)
+{
+    SDL_GL_GetDrawableSize(static_cast<OwnWindow*>(system)->window, width, height);
+}
+
+bool Present(void* system)
+{
+    SDL_GL_SwapWindow(static_cast<OwnWindow*>(system)->window);
+    return true;
+}
+
+void Hide(void* system)
+{
+    SDL_HideWindow(static_cast<OwnWindow*>(system)->window);
+}
+
+WindowResult NoDisplay(const std::string& reason)
+{
+    WindowResult result;
+    result.noDisplay = true;
+    result.reason = reason;
+    return result;
+}
+
+// Starts SDL's video on a driver that shows windows on a screen. Empty when
+// it did; otherwise why not, with SDL stopped again.
+std::string StartVideo()
+{
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    // The host handles SIGINT and SIGTERM itself, the same way in every mode.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return std::string("the video system did not start: ") + SDL_GetError();
+    const char* driver = SDL_GetCurrentVideoDriver();
+    for (const char* screenDriver : SCREEN_DRIVERS)
+        if (driver && std::strcmp(driver, screenDriver) == 0)
+            return {};
+    const std::string reason =
+        std::string("the video driver '") + (driver ? driver : "") + "' shows nothing on a screen";
+    SDL_Quit();
+    return reason;
+}
+
+// The window's place: the whole screen, or the asked-for size, or the
+// default size shrunk to fit the screen, keeping its shape.
+SDL_Rect PlaceWindow(const HostOptions& options)
+{
+    const int width = options.sizeGiven ? options.width : DEFAULT_WIDTH;
+    const int height = options.sizeGiven ? options.height : DEFAULT_HEIGHT;
+    SDL_Rect place = {int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), width, height};
+    SDL_Rect screen{};
+    if (options.fullscreen) {
+        // Sized and placed on the screen by hand too, so that it covers the
+        // screen where no window manager acts on the fullscreen request.
+        if (SDL_GetDisplayBounds(0, &screen) == 0)
+            place = screen;
+    } else if (!options.sizeGiven && SDL_GetDisplayUsableBounds(0, &screen) == 0 && screen.w > 0 && screen.h > 0) {
+        const double scale = std::min({1.0, double(screen.w) / width, double(screen.h) / height});
+        place.w = std::max(1, int(width * scale));
+        place.h = std::max(1, int(height * scale));
+    }
+    return place;
+}
+
+// Waits until the window system shows the window. False when it never does.
+// An X server reports the exposure of a mapped window; other drivers report
+// the window shown.
+bool WaitUntilShown(SDL_Window* window)
+{
+    const uint32_t id = SDL_GetWindowID(window);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const uint8_t shown = driver && std::strcmp(driver, "x11") == 0 ? SDL_WINDOWEVENT_EXPOSED : SDL_WINDOWEVENT_SHOWN;
+    const uint32_t start = SDL_GetTicks();
+    while (SDL_GetTicks() - start < MAP_TIMEOUT_MS) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            if (event.type == SDL_WINDOWEVENT && event.window.windowID == id && event.window.event == shown)
+                return true;
+        SDL_Delay(10);
+    }
+    return false;
+}
+
+}  // namespace
+
+bool FindDisplay(std::string* reason)
+{
+    // The display a toolkit would open, whatever video driver SDL is told to
+    // prefer for its own windows.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    for (const char* driver : {"x11", "wayland"})
+        if (SDL_VideoInit(driver) == 0) {
+            SDL_VideoQuit();
+            return true;
+        }
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!display && !wayland)
+        *reason = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    else
+        *reason = std::string("no X11 or Wayland display could be opened: DISPLAY is ") +
+            (display ? "'" + std::string(display) + "'" : "not set") + ", WAYLAND_DISPLAY is " +
+            (wayland ? "'" + std::string(wayland) + "'" : "not set");
+    SDL_Quit();
+    return false;
+}
+
+WindowResult RunOwnWindow(const HostOptions& options)
+{
+    CatchStopSignals();
+    const std::string noVideo = StartVideo();
+    if (!noVideo.empty())
+        return NoDisplay(noVideo);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    const uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI |
+        (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS : SDL_WINDOW_RESIZABLE);
+    const SDL_Rect place = PlaceWindow(options);
+    OwnWindow own;
+    own.window = SDL_CreateWindow("Knucklebrawl", place.x, place.y, place.w, place.h, flags);
+    if (!own.window) {
+        const WindowResult result = NoDisplay(std::string("no window could be opened: ") + SDL_GetError());
+        SDL_Quit();
+        return result;
+    }
+    if (!WaitUntilShown(own.window)) {
+        SDL_DestroyWindow(own.window);
+        SDL_Quit();
+        return NoDisplay("the window never appeared on the screen");
+    }
+    SDL_GLContext context = SDL_GL_CreateContext(own.window);
+    if (!context) {
+        const WindowResult result = NoDisplay(std::string("no OpenGL context: ") + SDL_GetError());
+        SDL_DestroyWindow(own.window);
+        SDL_Quit();
+        return result;
+    }
+    SDL_GL_SetSwapInterval(1);
+    if (options.fullscreen)
+        SDL_ShowCursor(SDL_DISABLE);
+
+    WindowResult result;
+    ModuleApi module;
+    result.status = 1;
+    if (LoadModule(options.run.modulePath, &module)) {
+        result.status = RunModule(module, options.run, FrameSurface{&own, HandleEvents, GetSize, Present, Hide},
+                                  LivePacing(options.run));
+        UnloadModule(&module);
+    }
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(own.window);
+    SDL_Quit();
+    return result;
+}

@@ -1,0 +1,105 @@
+#include "programs/linux/render_mode.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "kit/frame_step.h"
+#include "kit/headless_gl.h"
+#include "kit/module_api.h"
+#include "kit/png_file.h"
+#include "programs/linux/contact_sheet.h"
+#include "programs/linux/frame_writer.h"
+
+namespace {
+
+constexpr double DEFAULT_FPS = 30.0;
+
+bool MakeFolder(const std::string& folder)
+{
+    if (mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST) {
+        struct stat status {};
+        if (stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+            return true;
+        errno = ENOTDIR;
+    }
+    std::fprintf(stderr, "knucklebrawl: cannot create the folder %s: %s\n", folder.c_str(), std::strerror(errno));
+    return false;
+}
+
+std::string FramePath(const std::string& folder, int frame)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%04d.png", frame);
+    return folder + name;
+}
+
+// The headless drawable: each frame is read back, added to the sheet and
+// handed to the writer.
+struct RenderTarget {
+    const HostOptions* options = nullptr;
+    int width = 0, height = 0;
+    int frame = 0;  // the next frame's index
+    ContactSheet sheet;
+    FrameWriter writer;
+};
+
+bool NoEvents(void*)
+{
+    return true;
+}
+
+void GetRenderSize(void* system, int* width, int* height)
+{
+    const auto* target = static_cast<RenderTarget*>(system);
+    *width = target->width;
+    *height = target->height;
+}
+
+bool TakeFrame(void* system)
+{
+    auto* target = static_cast<RenderTarget*>(system);
+    std::vector<uint8_t> pixels = ReadFramePixels(target->width, target->height);
+    AddToContactSheet(&target->sheet, target->frame, pixels.data());
+    const std::string path = FramePath(target->options->renderFolder, target->frame++);
+    return target->writer.Write(path, target->width, target->height, std::move(pixels));
+}
+
+}  // namespace
+
+int RunRender(const HostOptions& options)
+{
+    if (!MakeFolder(options.renderFolder))
+        return 1;
+    ModuleApi module;
+    if (!LoadModule(options.run.modulePath, &module))
+        return 1;
+    RenderTarget target;
+    target.options = &options;
+    target.width = options.sizeGiven ? options.width : RENDER_DEFAULT_WIDTH;
+    target.height = options.sizeGiven ? options.height : RENDER_DEFAULT_HEIGHT;
+    HeadlessGl* headless = CreateHeadlessGl(target.width, target.height);
+    if (!headless) {
+        UnloadModule(&module);
+        return 1;
+    }
+    target.sheet = PlanContactSheet(options.frames, target.width, target.height);
+    FramePacing pacing;
+    pacing.fixedSeconds = 1.0 / options.run.fps.value_or(DEFAULT_FPS);
+    pacing.frameLimit = options.frames;
+    pacing.delayMicroseconds = options.run.delayMicroseconds;
+    CatchStopSignals();
+    int status = RunModule(module, options.run, FrameSurface{&target, NoEvents, GetRenderSize, TakeFrame}, pacing);
+    if (!target.writer.Finish())
+        status = 1;
+    UnloadModule(&module);
+    DestroyHeadlessGl(headless);
+    if (status == 0 &&
+        !WritePng(options.renderFolder + "/sheet.png", target.sheet.Width(), target.sheet.Height(),
+                  target.sheet.rgba.data()))
+        status = 1;
+    return status;
+}

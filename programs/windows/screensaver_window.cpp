@@ -1,0 +1,182 @@
+#include "programs/windows/screensaver_window.h"
+
+#include <GL/gl.h>
+#include <windowsx.h>
+
+#include <cstdio>
+#include <string>
+
+#include "kit/frame_step.h"
+#include "kit/module_api.h"
+#include "kit/mouse_watch.h"
+#include "kit/wgl/wgl_context.h"
+
+namespace {
+
+constexpr char WINDOW_CLASS[] = "KnucklebrawlScreensaver";
+
+// What the window procedure and the frame loop share; one window per process.
+struct WindowState {
+    HWND previewParent = nullptr;  // null: full screen
+    bool preview = false;
+    HDC dc = nullptr;
+    bool ended = false;
+    int width = 0, height = 0;
+    MouseWatch mouse;
+};
+
+WindowState State;
+
+// Full screen, any key, button or wheel, a real mouse move, or a switch to
+// another program ends the run; a preview takes no input of its own.
+bool EndsFullScreenRun(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_XBUTTONDOWN:
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL: return true;
+    case WM_MOUSEMOVE: return IsRealMouseMove(&State.mouse, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    case WM_ACTIVATEAPP: return wParam == FALSE;
+    default: return false;
+    }
+}
+
+LRESULT CALLBACK ScreensaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!State.preview && EndsFullScreenRun(message, wParam, lParam)) {
+        State.ended = true;
+        return 0;
+    }
+    switch (message) {
+    case WM_SIZE:
+        State.width = LOWORD(lParam);
+        State.height = HIWORD(lParam);
+        return 0;
+    case WM_ERASEBKGND: return 1;  // every frame paints the whole window
+    case WM_PAINT: ValidateRect(window, nullptr); return 0;
+    case WM_SETCURSOR:
+        if (!State.preview) {
+            SetCursor(nullptr);
+            return TRUE;
+        }
+        break;
+    case WM_SYSCOMMAND:
+        // Already the screensaver: no second one, no sleeping monitor in between.
+        if ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_MONITORPOWER)
+            return 0;
+        break;
+    case WM_CLOSE: State.ended = true; return 0;
+    case WM_DESTROY:
+        // A preview's window goes when its parent closes.
+        State.ended = true;
+        return 0;
+    default: break;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND CreateScreensaverWindow(HINSTANCE instance, HWND parent)
+{
+    WNDCLASSA windowClass{};
+    windowClass.style = CS_OWNDC;
+    windowClass.lpfnWndProc = ScreensaverProc;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = WINDOW_CLASS;
+    if (!RegisterClassA(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        return nullptr;
+    if (parent) {
+        RECT client{};
+        GetClientRect(parent, &client);
+        return CreateWindowExA(0, WINDOW_CLASS, "Knucklebrawl", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
+                               client.right - client.left, client.bottom - client.top, parent, nullptr, instance,
+                               nullptr);
+    }
+    // The virtual screen: every monitor at once.
+    const int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN), height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    HWND window = CreateWindowExA(WS_EX_TOPMOST, WINDOW_CLASS, "Knucklebrawl", WS_POPUP | WS_VISIBLE, x, y, width,
+                                  height, nullptr, nullptr, instance, nullptr);
+    if (window)
+        SetForegroundWindow(window);
+    return window;
+}
+
+// The frame loop's view of the window.
+bool HandleEvents(void*)
+{
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        // The module's error report posts the quit message.
+        if (message.message == WM_QUIT)
+            State.ended = true;
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    if (State.previewParent && !IsWindow(State.previewParent))
+        State.ended = true;
+    return !State.ended;
+}
+
+void GetSize(void*, int* width, int* height)
+{
+    *width = State.width;
+    *height = State.height;
+}
+
+bool Present(void*)
+{
+    SwapBuffers(State.dc);
+    return true;
+}
+
+}  // namespace
+
+int RunScreensaver(const RunDescription& run, HWND previewParent)
+{
+    State = WindowState{};
+    State.previewParent = previewParent;
+    State.preview = previewParent != nullptr;
+    ModuleApi module;
+    if (!LoadModule(run.modulePath, &module)) {
+        if (!State.preview)
+            MessageBoxA(nullptr, "The module knucklebrawl.dll could not be loaded from beside the screensaver.",
+                        "Knucklebrawl", MB_OK | MB_ICONERROR);
+        return 1;
+    }
+    HWND window = CreateScreensaverWindow(GetModuleHandleA(nullptr), previewParent);
+    if (!window) {
+        std::fprintf(stderr, "knucklebrawl: no window could be opened\n");
+        UnloadModule(&module);
+        return 1;
+    }
+    if (!State.preview)
+        ShowCursor(FALSE);
+    RECT client{};
+    GetClientRect(window, &client);
+    State.width = client.right - client.left;
+    State.height = client.bottom - client.top;
+    State.dc = GetDC(window);
+    std::string error;
+    HGLRC context = CreateWglContext(State.dc, &error);
+    int status = 1;
+    if (!context)
+        std::fprintf(stderr, "knucklebrawl: %s\n", error.c_str());
+    else if (!wglMakeCurrent(State.dc, context))
+        std::fprintf(stderr, "knucklebrawl: the OpenGL context could not be made current\n");
+    else
+        status = RunModule(module, run, FrameSurface{nullptr, HandleEvents, GetSize, Present}, LivePacing(run));
+    if (context) {
+        wglMakeCurrent(nullptr, nullptr);
+        wglDeleteContext(context);
+    }
+    UnloadModule(&module);
+    ReleaseDC(window, State.dc);
+    if (IsWindow(window))
+        DestroyWindow(window);
+    return status;
+}
