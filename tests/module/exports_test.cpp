@@ -14,12 +14,15 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 
-#include "kit/offered_channel.h"
-#include "kit/module_api.h"
 #include "kit/headless_gl.h"
+#include "kit/module_api.h"
+#include "kit/offered_channel.h"
+#include "tests/support/channel_guard.h"
 #include "tests/support/module_frames.h"
+#include "tests/support/processes.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -56,7 +59,6 @@ protected:
             module.EndStuff();
         DestroyHeadlessGl(context);
         UnloadModule(&module);
-        KnucklebrawlHostChannel = HostChannel{};
     }
 
     void WriteSettings(const std::string& lines) { WriteWholeFile(folder.path + "/config/Grommetworks/KBRWL", lines); }
@@ -64,6 +66,7 @@ protected:
     void SetUpModule() { SetUpInStages(module); }
     std::vector<uint8_t> DrawFrame(double seconds) { return DrawHostFrame(module, seconds, WIDTH, HEIGHT); }
 
+    HostChannelGuard channel;
     TempFolder folder;
     ModuleApi module;
     HeadlessGl* context = nullptr;
@@ -78,17 +81,15 @@ TEST_F(Exports, IdentityQueries)
 std::set<std::string> DefinedDynamicSymbols(const std::string& library)
 {
     std::set<std::string> names;
-    FILE* pipe = popen(("nm -D --defined-only '" + library + "'").c_str(), "r");
-    if (!pipe)
-        return names;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe)) {
+    const ProgramRun nm = RunProgram({FindProgram("nm"), "-D", "--defined-only", library});
+    EXPECT_EQ(nm.status, 0) << nm.err;
+    std::istringstream lines(nm.out);
+    for (std::string line; std::getline(lines, line);) {
         char type = 0;
         char name[400] = {};
-        if (std::sscanf(line, "%*s %c %399s", &type, name) == 2 && type != 'A')
+        if (std::sscanf(line.c_str(), "%*s %c %399s", &type, name) == 2 && type != 'A')
             names.insert(name);
     }
-    pclose(pipe);
     return names;
 }
 

@@ -11,6 +11,7 @@
 #include "settings/settings.h"
 #include "tests/support/processes.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/x_server.h"
 
 namespace {
 
@@ -29,11 +30,10 @@ int Down(int units)
 
 TEST(SettingsDialogOnScreen, ClicksAndEnterChangeTheStoredSettings)
 {
-    const std::string xvfb = FindProgram("Xvfb");
     const std::string xdotool = FindProgram("xdotool");
-    if (xvfb.empty() || xdotool.empty())
+    if (FindProgram("Xvfb").empty() || xdotool.empty())
         GTEST_SKIP() << "needs Xvfb and xdotool";
-    XServer server(xvfb);
+    XServer server;
     ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
 
     TempFolder home;
@@ -45,18 +45,18 @@ TEST(SettingsDialogOnScreen, ClicksAndEnterChangeTheStoredSettings)
     const char* leakOptions = std::getenv("LSAN_OPTIONS");
     const std::string hostLeakOptions =
         (leakOptions && *leakOptions ? std::string(leakOptions) + ":" : std::string()) + "suppressions=" + suppressions;
-    Environment environment({{"DISPLAY", server.display.c_str()},
-                             {"XDG_CONFIG_HOME", home.path.c_str()},
-                             {"LSAN_OPTIONS", hostLeakOptions.c_str()},
-                             {"WAYLAND_DISPLAY", nullptr},
-                             {"GDK_BACKEND", "x11"},
-                             {"NO_AT_BRIDGE", "1"}});
-    const pid_t host = StartProgram({KB_KNUCKLEBRAWL_HOST_PATH, "--settings"}, environment);
-    ASSERT_GT(host, 0);
+    const Environment environment({{"DISPLAY", server.display.c_str()},
+                                   {"XDG_CONFIG_HOME", home.path.c_str()},
+                                   {"LSAN_OPTIONS", hostLeakOptions.c_str()},
+                                   {"WAYLAND_DISPLAY", nullptr},
+                                   {"GDK_BACKEND", "x11"},
+                                   {"NO_AT_BRIDGE", "1"}});
+    RunningProgram host;
+    ASSERT_TRUE(StartProgram(&host, {KB_KNUCKLEBRAWL_HOST_PATH, "--settings"}, environment));
 
     std::string window;
     for (int attempt = 0; attempt < 300 && window.empty(); ++attempt) {
-        window = RunToEnd({xdotool, "search", "--onlyvisible", "--name", "^Knucklebrawl Settings$"}, environment);
+        window = RunProgram({xdotool, "search", "--onlyvisible", "--name", "^Knucklebrawl Settings$"}, environment).out;
         if (window.empty())
             std::this_thread::sleep_for(100ms);
     }
@@ -66,8 +66,8 @@ TEST(SettingsDialogOnScreen, ClicksAndEnterChangeTheStoredSettings)
     std::this_thread::sleep_for(500ms);  // its first drawing
 
     const auto click = [&](int x, int y) {
-        RunToEnd({xdotool, "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"},
-                 environment);
+        RunProgram({xdotool, "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"},
+                   environment);
         std::this_thread::sleep_for(200ms);
     };
     // The background check box's mark, at the left of control 1003 (197, 23, 103 × 10).
@@ -82,12 +82,10 @@ TEST(SettingsDialogOnScreen, ClicksAndEnterChangeTheStoredSettings)
     const std::string import = FindProgram("import");
     const char* buildDir = std::getenv("KB_BUILD_DIR");
     if (!import.empty() && buildDir)
-        RunToEnd({import, "-window", window, std::string(buildDir) + "/settings-dialog.png"}, environment);
+        RunProgram({import, "-window", window, std::string(buildDir) + "/settings-dialog.png"}, environment);
 
-    RunToEnd({xdotool, "key", "--clearmodifiers", "Return"}, environment);
-    const int status = WaitForExit(host, 10s);
-    StopProgram(host);
-    EXPECT_EQ(status, 0) << "the host did not end with the dialog";
+    RunProgram({xdotool, "key", "--clearmodifiers", "Return"}, environment);
+    EXPECT_EQ(WaitForExit(&host, 10s), 0) << "the host did not end with the dialog: " << ErrorsSoFar(host);
 
     setenv("XDG_CONFIG_HOME", home.path.c_str(), 1);
     Settings = SettingsRecord{};

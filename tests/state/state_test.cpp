@@ -3,6 +3,7 @@
 #include "kit/offered_channel.h"
 #include "state/error_report.h"
 #include "state/random.h"
+#include "tests/support/channel_guard.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ TEST(RandomSource, StaysWithinFifteenBits)
 
 TEST(ErrorReport, PrintsUnderItsCaptionAndRequestsQuit)
 {
+    const HostChannelGuard channel;
     KnucklebrawlHostChannel.quitRequested = 0;
     testing::internal::CaptureStderr();
     ReportError(OUT_OF_MEMORY);

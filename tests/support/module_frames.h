@@ -11,8 +11,8 @@
 #include <cstring>
 #include <vector>
 
-#include "kit/module_api.h"
 #include "kit/headless_gl.h"
+#include "kit/module_api.h"
 
 // Engine info, the font, and setup in its five stages: the fifth call is
 // the first to report it done.

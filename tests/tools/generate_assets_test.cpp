@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "math/matrix4.h"
+#include "tests/support/processes.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -64,8 +65,7 @@ struct Reader {
 TEST(GenerateAssets, ReproducesTheCommittedResourcesByteForByte)
 {
     TempFolder folder;
-    const std::string command = std::string(KB_GENERATE_ASSETS_PATH) + " " + folder.path;
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(RunProgram({KB_GENERATE_ASSETS_PATH, folder.path}).status, 0);
     for (const char* name : ASSET_NAMES) {
         const std::string made = ReadWholeFile(folder.path + "/" + name);
         const std::string committed = ReadWholeFile(ResourcePath(name));
@@ -77,10 +77,11 @@ TEST(GenerateAssets, ReproducesTheCommittedResourcesByteForByte)
 
 TEST(GenerateAssets, RefusesAMissingOrUnwritableFolder)
 {
-    EXPECT_NE(std::system((std::string(KB_GENERATE_ASSETS_PATH) + " 2>/dev/null").c_str()), 0);
+    EXPECT_NE(RunProgram({KB_GENERATE_ASSETS_PATH}).status, 0);
     TempFolder folder;
-    const std::string missing = folder.path + "/no/such/folder";
-    EXPECT_NE(std::system((std::string(KB_GENERATE_ASSETS_PATH) + " " + missing + " 2>/dev/null").c_str()), 0);
+    const ProgramRun missing = RunProgram({KB_GENERATE_ASSETS_PATH, folder.path + "/no/such/folder"});
+    EXPECT_NE(missing.status, 0);
+    EXPECT_NE(missing.status, -1);
 }
 
 // ---------------------------------------------------------------------------

@@ -10,13 +10,14 @@
 
 namespace {
 
-// Runs the inspector on a file and captures one of its two streams: its
-// standard output, or its standard error when asked for.
-CommandRun Inspect(const std::string& file, bool check, bool captureErrors = false)
+// Runs the inspector on a file.
+ProgramRun Inspect(const std::string& file, bool check)
 {
-    std::string command = std::string("'") + KB_MS3D_INSPECT_PATH + "' " + (check ? "--check " : "") + "'" + file + "'";
-    command += captureErrors ? " 2>&1 >/dev/null" : " 2>/dev/null";
-    return RunCommand(command);
+    std::vector<std::string> arguments = {KB_MS3D_INSPECT_PATH};
+    if (check)
+        arguments.push_back("--check");
+    arguments.push_back(file);
+    return RunProgram(arguments);
 }
 
 bool Contains(const std::string& text, const std::string& part)
@@ -34,20 +35,20 @@ std::string WriteFixture(const TempFolder& folder, const std::string& name, cons
 TEST(Ms3dInspect, SummarisesTheEmbeddedModel)
 {
     const std::string model = std::string(KB_SOURCE_DIR) + "/resources/hand.ms3d";
-    const CommandRun run = Inspect(model, false);
-    ASSERT_EQ(run.status, 0) << run.output;
+    const ProgramRun run = Inspect(model, false);
+    ASSERT_EQ(run.status, 0) << run.out;
     for (const char* line :
          {"version: 4\n", "vertices: 548\n", "triangles: 1092\n", "materials: 1\n", "  0 Material01: mode 0",
           "animation: 24 frames per second, 90 frames, 3750 ms\n", "joints: 21\n",
           "  0 wrist: 90 rotation keys, 90 translation keys\n", "    1 thumb0: ", "      2 thumb1: ", "    20 arm: ",
           "welded vertices: 740 (per group: 740)\n", "after the last joint: 20 bytes\n", "  comment sub-version 1\n",
           "  comments: 0 on groups, 0 on materials, 0 on joints, model comment no\n"})
-        EXPECT_TRUE(Contains(run.output, line)) << "missing: " << line << "\n" << run.output;
-    EXPECT_FALSE(Contains(run.output, "warning"));
+        EXPECT_TRUE(Contains(run.out, line)) << "missing: " << line << "\n" << run.out;
+    EXPECT_FALSE(Contains(run.out, "warning"));
 
-    const CommandRun check = Inspect(model, true);
+    const ProgramRun check = Inspect(model, true);
     EXPECT_EQ(check.status, 0);
-    EXPECT_EQ(check.output, "");
+    EXPECT_EQ(check.out, "");
 }
 
 TEST(Ms3dInspect, CheckGivesOneLineForEachKindOfFault)
@@ -75,20 +76,20 @@ TEST(Ms3dInspect, CheckGivesOneLineForEachKindOfFault)
     };
     for (const Case& c : cases) {
         const std::string path = WriteFixture(folder, c.name, c.bytes);
-        const CommandRun run = Inspect(path, true, true);
+        const ProgramRun run = Inspect(path, true);
         EXPECT_EQ(run.status, 1) << c.name;
-        EXPECT_EQ(run.output, path + ": " + c.reason + "\n");
+        EXPECT_EQ(run.err, path + ": " + c.reason + "\n");
     }
 
     // Without --check a joint fault is a warning under the summary, and the
     // tree still shows every joint once.
-    const CommandRun run = Inspect(WriteFixture(folder, "cycle.ms3d", cycle.Bytes()), false);
+    const ProgramRun run = Inspect(WriteFixture(folder, "cycle.ms3d", cycle.Bytes()), false);
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(Contains(run.output,
+    EXPECT_TRUE(Contains(run.out,
                          "  (not reachable from a root:)\n  0 root: 2 rotation keys, 1 translation keys\n"
                          "    1 tip: 0 rotation keys, 1 translation keys\n"))
-        << run.output;
-    EXPECT_TRUE(Contains(run.output, "warning: joint 0 names a parent that is not listed before it")) << run.output;
+        << run.out;
+    EXPECT_TRUE(Contains(run.out, "warning: joint 0 names a parent that is not listed before it")) << run.out;
 }
 
 TEST(Ms3dInspect, DecodesCommentsAfterTheJoints)
@@ -109,19 +110,19 @@ TEST(Ms3dInspect, DecodesCommentsAfterTheJoints)
     trailer.Raw("hi", 2);
     trailer.Raw("\x01\x02\x03", 3);  // something further
     file.trailer = trailer.bytes;
-    const CommandRun run = Inspect(WriteFixture(folder, "comments.ms3d", file.Bytes()), false);
+    const ProgramRun run = Inspect(WriteFixture(folder, "comments.ms3d", file.Bytes()), false);
     ASSERT_EQ(run.status, 0);
-    EXPECT_TRUE(Contains(run.output,
+    EXPECT_TRUE(Contains(run.out,
                          "after the last joint: 46 bytes\n  comment sub-version 1\n"
                          "  comments: 1 on groups, 0 on materials, 0 on joints, model comment yes\n"
                          "  3 further bytes after the comments\n"))
-        << run.output;
+        << run.out;
 
     // A comment longer than the file is named, not followed.
     file.trailer[12] = 0xFF;
-    const CommandRun cut = Inspect(WriteFixture(folder, "long.ms3d", file.Bytes()), false);
+    const ProgramRun cut = Inspect(WriteFixture(folder, "long.ms3d", file.Bytes()), false);
     EXPECT_EQ(cut.status, 0);
-    EXPECT_TRUE(Contains(cut.output, "(group comments do not fit)")) << cut.output;
+    EXPECT_TRUE(Contains(cut.out, "(group comments do not fit)")) << cut.out;
 }
 
 class PeerSamples : public testing::Test {
@@ -137,19 +138,19 @@ protected:
 TEST_F(PeerSamples, GoodFilesPassAndTheBrokenOneIsNamed)
 {
     for (const char* name : {"assimp_twospheres.ms3d", "assimp_twospheres_withmats.ms3d", "psionic_jeep1.ms3d"}) {
-        const CommandRun check = Inspect(folder + "/" + name, true);
+        const ProgramRun check = Inspect(folder + "/" + name, true);
         EXPECT_EQ(check.status, 0) << name;
-        const CommandRun run = Inspect(folder + "/" + name, false);
+        const ProgramRun run = Inspect(folder + "/" + name, false);
         EXPECT_EQ(run.status, 0) << name;
-        EXPECT_TRUE(Contains(run.output, "joints: 0\n")) << name;
+        EXPECT_TRUE(Contains(run.out, "joints: 0\n")) << name;
     }
-    const CommandRun spheres = Inspect(folder + "/assimp_twospheres.ms3d", false);
-    EXPECT_TRUE(Contains(spheres.output, "groups: 2\n  0 Sphere01: 120 triangles, material -1\n")) << spheres.output;
+    const ProgramRun spheres = Inspect(folder + "/assimp_twospheres.ms3d", false);
+    EXPECT_TRUE(Contains(spheres.out, "groups: 2\n  0 Sphere01: 120 triangles, material -1\n")) << spheres.out;
 
     const std::string broken = folder + "/assimp_InvalidMaterialIndex.ms3d";
-    const CommandRun run = Inspect(broken, true, true);
+    const ProgramRun run = Inspect(broken, true);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.output, broken + ": Group material index out of range!\n");
+    EXPECT_EQ(run.err, broken + ": Group material index out of range!\n");
 }
 
 }  // namespace

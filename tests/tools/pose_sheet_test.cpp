@@ -2,13 +2,12 @@
 // and write one image of the asked size.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "kit/png_file.h"
+#include "tests/support/processes.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -18,8 +17,7 @@ TEST(PoseSheetTest, PointingAndFistDifferInBothViews)
     TempFolder folder;
     const std::string file = folder.path + "/poses.png";
     // Frame 2 points with the index finger; frame 52 is a fist.
-    const std::string command = std::string("'") + KB_POSE_SHEET_PATH + "' '" + file + "' --frames 2,52 --size 160x160";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(RunProgram({KB_POSE_SHEET_PATH, file, "--frames", "2,52", "--size", "160x160"}).status, 0);
 
     PngImage image;
     ASSERT_TRUE(ReadPng(file, &image));
@@ -47,8 +45,8 @@ TEST(PoseSheetTest, PointingAndFistDifferInBothViews)
 }
 
 struct BadSheet {
-    std::string arguments;
-    std::string named;  // what the message must mention
+    std::vector<std::string> arguments;  // after the file
+    std::string named;                   // what the message must mention
 };
 
 TEST(PoseSheetTest, RefusesWhatItCannotDrawWithAMessage)
@@ -58,17 +56,17 @@ TEST(PoseSheetTest, RefusesWhatItCannotDrawWithAMessage)
     for (int frame = 1; frame < 4000; ++frame)
         many += "," + std::to_string(frame % 90);
     const BadSheet cases[] = {
-        {"--frames 2,,5", "--frames"}, {"--size 64", "--size"}, {"--frames " + many, "too many"},
-        {"--frames 2,91", "frame 91"}, {"", "no output file"},
+        {{"--frames", "2,,5"}, "--frames"}, {{"--size", "64"}, "--size"}, {{"--frames", many}, "too many"},
+        {{"--frames", "2,91"}, "frame 91"}, {{}, "no output file"},
     };
     for (const BadSheet& bad : cases) {
-        const std::string file = bad.arguments.empty() ? "" : "'" + folder.path + "/poses.png' ";
-        const std::string command =
-            "'" + std::string(KB_POSE_SHEET_PATH) + "' " + file + bad.arguments + " 2>'" + folder.path + "/said'";
-        const int status = std::system(command.c_str());
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << bad.arguments.substr(0, 40);
-        EXPECT_NE(ReadWholeFile(folder.path + "/said").find(bad.named), std::string::npos)
-            << ReadWholeFile(folder.path + "/said");
+        std::vector<std::string> arguments = {KB_POSE_SHEET_PATH};
+        if (!bad.arguments.empty())
+            arguments.push_back(folder.path + "/poses.png");
+        arguments.insert(arguments.end(), bad.arguments.begin(), bad.arguments.end());
+        const ProgramRun run = RunProgram(arguments);
+        EXPECT_EQ(run.status, 2) << bad.named;
+        EXPECT_NE(run.err.find(bad.named), std::string::npos) << run.err;
         EXPECT_FALSE(std::filesystem::exists(folder.path + "/poses.png"));
     }
 }

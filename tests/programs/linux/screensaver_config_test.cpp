@@ -5,7 +5,6 @@
 // readout that the description's check box turns on.
 #include <glib.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +18,7 @@
 
 #include "kit/fps_overlay.h"
 #include "kit/png_file.h"
-#include "tests/support/processes.h"
+#include "tests/programs/linux/host_run.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -114,21 +113,21 @@ struct RenderRun {
 RenderRun Render(const std::vector<std::string>& extra, int width = 64, int height = 48, int frames = 2)
 {
     TempFolder folder;
-    std::string command = "XDG_CONFIG_HOME='" + folder.path + "/config' '" KB_KNUCKLEBRAWL_HOST_PATH "' --render '" +
-        folder.path + "/out' --frames " + std::to_string(frames) + " --size " + std::to_string(width) + "x" +
-        std::to_string(height) + " --fps 4 --seed 9";
-    for (const std::string& word : extra)
-        command += " '" + word + "'";
-    command += " 2>'" + folder.path + "/errors.txt'";
+    std::vector<std::string> arguments = {"--render", "out",
+                                          "--frames", std::to_string(frames),
+                                          "--size",   std::to_string(width) + "x" + std::to_string(height),
+                                          "--fps",    "4",
+                                          "--seed",   "9"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    const ProgramRun host = RunHost(folder.path, arguments);
     RenderRun run;
-    const int raw = std::system(command.c_str());
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.status = host.status;
+    run.errors = host.err;
     for (int frame = 0; frame < frames; ++frame) {
         char name[32];
         std::snprintf(name, sizeof name, "/out/frame-%04d.png", frame);
         run.frames += ReadWholeFile(folder.path + name);
     }
-    run.errors = ReadWholeFile(folder.path + "/errors.txt");
     return run;
 }
 
@@ -228,11 +227,10 @@ TEST(ScreensaverConfig, EveryArgumentItCanProduceRunsAndDefaultsChangeNothing)
 TEST(ScreensaverConfig, HandsAndHandSizeReachTheScene)
 {
     TempFolder folder;
-    const std::string command = "XDG_CONFIG_HOME='" + folder.path +
-        "' '" KB_KNUCKLEBRAWL_HOST_PATH "' --simulate 8 --fps 20 --seed 7 -hands 100 -hand-size 400 2>/dev/null";
-    const CommandRun run = RunCommand(command);
+    const ProgramRun run =
+        RunHost(folder.path, {"--simulate", "8", "--fps", "20", "--seed", "7", "-hands", "100", "-hand-size", "400"});
     EXPECT_EQ(run.status, 0);
-    const std::string& output = run.output;
+    const std::string& output = run.out;
     EXPECT_NE(output.find(" pair 0 with 99\n"), std::string::npos) << "a crowd of 100 pairs from both ends";
     EXPECT_NE(output.find(", grows to 5.0000\n"), std::string::npos) << "a winner of 400 % grows by a quarter";
     EXPECT_EQ(output.find(", grows to 2.5000\n"), std::string::npos) << "no winner of the stored 200 %";
@@ -248,12 +246,11 @@ TEST(ScreensaverConfig, FrameRateReadoutStaysInItsCornerAndLeavesTheSceneAlone)
     TempFolder folder;
     ASSERT_FALSE(folder.path.empty());
     for (const char* variant : {"plain", "readout"}) {
-        std::string command = "XDG_CONFIG_HOME='" + folder.path +
-            "/config' '" KB_KNUCKLEBRAWL_HOST_PATH "' --render '" + folder.path + "/" + variant +
-            "' --frames 4 --size 160x120 --fps 4 --seed 3 --background";
+        std::vector<std::string> arguments = {"--render", variant, "--frames", "4", "--size",      "160x120",
+                                              "--fps",    "4",     "--seed",   "3", "--background"};
         if (std::string(variant) == "readout")
-            command += " --show-fps";
-        ASSERT_EQ(std::system((command + " 2>/dev/null").c_str()), 0) << command;
+            arguments.push_back("--show-fps");
+        ASSERT_EQ(RunHost(folder.path, arguments).status, 0) << variant;
     }
     for (int frame = 0; frame < FRAMES; ++frame) {
         char name[32];
@@ -291,9 +288,9 @@ std::set<std::string> OptionNames(const std::string& text)
 
 TEST(ScreensaverConfig, ManualNamesTheOptionsThatHelpNames)
 {
-    const CommandRun run = RunCommand("'" KB_KNUCKLEBRAWL_HOST_PATH "' --help");
+    const ProgramRun run = RunProgram({KB_KNUCKLEBRAWL_HOST_PATH, "--help"});
     ASSERT_EQ(run.status, 0);
-    const std::string& help = run.output;
+    const std::string& help = run.out;
 
     // The manual's source with its escapes undone: \- is a dash, \fX a font.
     std::string manual = ReadWholeFile(KB_SOURCE_DIR "/packaging/knucklebrawl.6");

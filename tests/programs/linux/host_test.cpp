@@ -1,9 +1,6 @@
 // The host program, run as a user runs it: headless renders, reproducible
 // seeds, the version, the fallback without a display, and bad arguments.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -13,73 +10,10 @@
 #include <vector>
 
 #include "kit/png_file.h"
+#include "tests/programs/linux/host_run.h"
 #include "tests/support/temp_folder.h"
 
-extern char** environ;
-
 namespace {
-
-struct Outcome {
-    int status = -1;  // the exit status, or -1 when the program did not exit normally
-    std::string out, err;
-};
-
-// Runs the host in folder with the given arguments. The environment is this
-// process's, with settings read from folder/config, without the variables
-// named in unset and with the entries of added.
-Outcome RunHost(const std::string& folder, const std::vector<std::string>& arguments,
-                const std::vector<std::string>& unset = {}, const std::vector<std::string>& added = {})
-{
-    std::vector<std::string> environment;
-    for (char** variable = environ; *variable; ++variable) {
-        const std::string entry = *variable;
-        const std::string name = entry.substr(0, entry.find('='));
-        bool dropped = name == "XDG_CONFIG_HOME" || name == "LSAN_OPTIONS";
-        for (const std::string& removed : unset)
-            dropped = dropped || name == removed;
-        if (!dropped)
-            environment.push_back(entry);
-    }
-    environment.push_back("XDG_CONFIG_HOME=" + folder + "/config");
-    // The sanitizer runtime's own allocations for a display's libraries
-    // are not the host's (tests/host/sanitizer_runtime.supp).
-    const char* leakOptions = std::getenv("LSAN_OPTIONS");
-    environment.push_back("LSAN_OPTIONS=" + (leakOptions && *leakOptions ? std::string(leakOptions) + ":" : "") +
-                          "suppressions=" KB_SOURCE_DIR "/tests/host/sanitizer_runtime.supp");
-    environment.insert(environment.end(), added.begin(), added.end());
-    std::vector<char*> envp, argv;
-    for (std::string& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string program = KB_KNUCKLEBRAWL_HOST_PATH;
-    std::vector<std::string> args = arguments;
-    argv.push_back(program.data());
-    for (std::string& argument : args)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    const std::string outPath = folder + "/stdout.txt", errPath = folder + "/stderr.txt";
-    const pid_t child = fork();
-    if (child == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || chdir(folder.c_str()) != 0)
-            _exit(127);
-        dup2(out, STDOUT_FILENO);
-        dup2(err, STDERR_FILENO);
-        // A host that never ends is a failure of its own, not a hung test.
-        alarm(120);
-        execve(program.c_str(), argv.data(), envp.data());
-        _exit(127);
-    }
-    Outcome outcome;
-    int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
-        outcome.status = WEXITSTATUS(status);
-    outcome.out = ReadWholeFile(outPath);
-    outcome.err = ReadWholeFile(errPath);
-    return outcome;
-}
 
 // Settings with the background on, so every frame shows the plasma box
 // whatever the hands are doing.
@@ -135,7 +69,7 @@ TEST(Host, RenderWritesFramesAndAContactSheet)
     TempFolder folder;
     ASSERT_FALSE(folder.path.empty());
     WriteBackgroundSettings(folder.path);
-    const Outcome outcome = RunHost(folder.path, {"--render", "frames", "--frames", "31", "--size", "64x48"});
+    const ProgramRun outcome = RunHost(folder.path, {"--render", "frames", "--frames", "31", "--size", "64x48"});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
 
     const std::string frames = folder.path + "/frames/";
@@ -164,7 +98,7 @@ TEST(Host, SameSeedRendersIdenticalFramesAndAnotherSeedDoesNot)
     ASSERT_FALSE(folder.path.empty());
     const std::vector<std::pair<const char*, const char*>> runs = {{"a", "1234"}, {"b", "1234"}, {"c", "4321"}};
     for (const auto& [run, seed] : runs) {
-        const Outcome outcome =
+        const ProgramRun outcome =
             RunHost(folder.path, {"--render", run, "--seed", seed, "--frames", "40", "--size", "96x72", "--fps", "10"});
         ASSERT_EQ(outcome.status, 0) << outcome.err;
     }
@@ -183,7 +117,7 @@ TEST(Host, VersionNamesHostAndModule)
 {
     TempFolder folder;
     ASSERT_FALSE(folder.path.empty());
-    const Outcome outcome = RunHost(folder.path, {"--version", "--module", KB_KNUCKLEBRAWL_PATH});
+    const ProgramRun outcome = RunHost(folder.path, {"--version", "--module", KB_KNUCKLEBRAWL_PATH});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.out.rfind("knucklebrawl 1.0\n", 0), 0u) << outcome.out;
     EXPECT_NE(outcome.out.find("Knucklebrawl 3D Screensaver 1.0"), std::string::npos) << outcome.out;
@@ -193,7 +127,8 @@ TEST(Host, WithoutADisplayFallsBackToHeadlessFrames)
 {
     TempFolder folder;
     ASSERT_FALSE(folder.path.empty());
-    const Outcome outcome = RunHost(folder.path, {"--size", "32x24", "--seed", "3"}, {"DISPLAY", "WAYLAND_DISPLAY"});
+    const ProgramRun outcome =
+        RunHost(folder.path, {"--size", "32x24", "--seed", "3"}, {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_NE(outcome.err.find("knucklebrawl-frames"), std::string::npos) << outcome.err;
     const std::string frames = folder.path + "/knucklebrawl-frames/";
@@ -207,11 +142,11 @@ TEST(Host, ModuleThatCannotBeUsedIsRefused)
 {
     TempFolder folder;
     ASSERT_FALSE(folder.path.empty());
-    const Outcome missing = RunHost(folder.path, {"--version", "--module", folder.path + "/none.so"});
+    const ProgramRun missing = RunHost(folder.path, {"--version", "--module", folder.path + "/none.so"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find(folder.path + "/none.so"), std::string::npos) << missing.err;
     // A real library without the exports: the settings dialog's.
-    const Outcome foreign =
+    const ProgramRun foreign =
         RunHost(folder.path, {"--render", "out", "--frames", "1", "--module", KB_KNUCKLEBRAWL_DIALOG_PATH});
     EXPECT_EQ(foreign.status, 1);
     EXPECT_NE(foreign.err.find("missing exports: GetModuleVersion"), std::string::npos) << foreign.err;
@@ -255,14 +190,24 @@ TEST(Host, BadArgumentsExitWithStatusTwoAndSayWhich)
         {{"--simulate", "1", "-fps"}, "-fps"},
         {{"-render", "out"}, "-render"},
         {{"--background=1"}, "--background"},
+        // An option's value never starts with "--": a forgotten value is not
+        // the next option, nor a folder made from its name.
+        {{"--render", "--frames", "--frames", "1"}, "--render needs a value"},
+        {{"--render", "out", "--frames", "2", "--frames", "3"}, "--frames is given more than once"},
+        {{"--hands", "5", "-hands", "6"}, "-hands is given more than once"},
+        {{"--simulate", " 5"}, "--simulate"},
+        {{"--simulate", "\t5"}, "--simulate"},
+        {{"--background", "--no-background"}, "cannot be combined"},
+        {{"-visual"}, "-visual needs a value"},
     };
     TempFolder folder;
     ASSERT_FALSE(folder.path.empty());
     for (const BadArguments& bad : cases) {
-        const Outcome outcome = RunHost(folder.path, bad.arguments);
+        const ProgramRun outcome = RunHost(folder.path, bad.arguments);
         EXPECT_EQ(outcome.status, 2) << bad.arguments[0] << " ... " << outcome.err;
         EXPECT_NE(outcome.err.find(bad.named), std::string::npos) << outcome.err;
         EXPECT_FALSE(std::filesystem::exists(folder.path + "/out")) << bad.arguments[0];
+        EXPECT_FALSE(std::filesystem::exists(folder.path + "/--frames")) << bad.arguments[0];
     }
 }
 
@@ -270,7 +215,7 @@ TEST(Host, DaemonWindowThatIsNoWindowIdIsABadArgument)
 {
     TempFolder folder;
     ASSERT_FALSE(folder.path.empty());
-    const Outcome outcome = RunHost(folder.path, {}, {"XSCREENSAVER_WINDOW"}, {"XSCREENSAVER_WINDOW=screen"});
+    const ProgramRun outcome = RunHost(folder.path, {}, {{"XSCREENSAVER_WINDOW", "screen"}});
     EXPECT_EQ(outcome.status, 2);
     EXPECT_NE(outcome.err.find("XSCREENSAVER_WINDOW is not a window id: 'screen'"), std::string::npos) << outcome.err;
 }
@@ -289,28 +234,29 @@ std::string UnservedDisplay()
 // display: the documented fallback, never a run that nobody sees.
 TEST(Host, StaleDisplayFallsBackToHeadlessFramesAndEnds)
 {
-    const std::string stale = "DISPLAY=" + UnservedDisplay();
-    ASSERT_NE(stale, "DISPLAY=");
-    const std::vector<std::vector<std::string>> environments = {{stale}, {stale, "SDL_VIDEODRIVER=offscreen"}};
-    for (const std::vector<std::string>& added : environments) {
+    const std::string stale = UnservedDisplay();
+    ASSERT_FALSE(stale.empty());
+    for (const char* driver : {static_cast<const char*>(nullptr), "offscreen"}) {
         TempFolder folder;
         ASSERT_FALSE(folder.path.empty());
-        const Outcome outcome =
-            RunHost(folder.path, {"--size", "16x12"}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, added);
-        EXPECT_EQ(outcome.status, 0) << added.back() << ": " << outcome.err;
+        const ProgramRun outcome =
+            RunHost(folder.path, {"--size", "16x12"},
+                    {{"DISPLAY", stale.c_str()}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", driver}});
+        EXPECT_EQ(outcome.status, 0) << (driver ? driver : "") << ": " << outcome.err;
         EXPECT_NE(outcome.err.find("knucklebrawl: no display ("), std::string::npos) << outcome.err;
-        EXPECT_TRUE(std::filesystem::exists(folder.path + "/knucklebrawl-frames/sheet.png")) << added.back();
+        EXPECT_TRUE(std::filesystem::exists(folder.path + "/knucklebrawl-frames/sheet.png")) << (driver ? driver : "");
     }
 }
 
 // The module's dialog cannot say that it failed, so the host finds out first.
 TEST(Host, SettingsWithoutADisplaySaySoAndFail)
 {
-    const std::vector<std::vector<std::string>> environments = {{}, {"DISPLAY=" + UnservedDisplay()}};
-    for (const std::vector<std::string>& added : environments) {
+    const std::string stale = UnservedDisplay();
+    for (const char* display : {static_cast<const char*>(nullptr), stale.c_str()}) {
         TempFolder folder;
         ASSERT_FALSE(folder.path.empty());
-        const Outcome outcome = RunHost(folder.path, {"--settings"}, {"DISPLAY", "WAYLAND_DISPLAY"}, added);
+        const ProgramRun outcome =
+            RunHost(folder.path, {"--settings"}, {{"DISPLAY", display}, {"WAYLAND_DISPLAY", nullptr}});
         EXPECT_EQ(outcome.status, 1) << outcome.err;
         EXPECT_NE(outcome.err.find("the settings dialog needs a display, and there is none"), std::string::npos)
             << outcome.err;
@@ -323,7 +269,7 @@ TEST(Host, ModuleNamedWithoutAFolderIsAFileInTheCurrentFolder)
     TempFolder folder;
     ASSERT_FALSE(folder.path.empty());
     std::filesystem::copy_file(KB_KNUCKLEBRAWL_PATH, folder.path + "/mymod.so");
-    const Outcome outcome = RunHost(folder.path, {"--version", "--module", "mymod.so"});
+    const ProgramRun outcome = RunHost(folder.path, {"--version", "--module", "mymod.so"});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_NE(outcome.out.find("(./mymod.so)"), std::string::npos) << outcome.out;
 }

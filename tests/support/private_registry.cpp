@@ -1,4 +1,4 @@
-#include "tests/windows/private_registry.h"
+#include "tests/support/private_registry.h"
 
 #include <cstdio>
 

@@ -2,10 +2,8 @@
 // window the test makes and hands over, on the root window, and in a window
 // of its own without a window manager. The pixels are read back from the
 // server, and the host is ended the ways a daemon ends it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
 
 // After the test framework, whose names X's macros would take.
 #include <X11/Xlib.h>
@@ -20,8 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/processes.h"
+#include "tests/programs/linux/host_run.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/x_server.h"
 
 namespace {
 
@@ -29,14 +28,6 @@ using namespace std::chrono_literals;
 
 // Long enough for setup under the sanitizers on a busy machine.
 constexpr auto FIRST_DRAWING_LIMIT = 60s;
-
-// The leak checker's options for a host that opens a display.
-std::string HostLeakOptions()
-{
-    const char* options = std::getenv("LSAN_OPTIONS");
-    return (options && *options ? std::string(options) + ":" : std::string()) +
-        "suppressions=" KB_SOURCE_DIR "/tests/host/sanitizer_runtime.supp";
-}
 
 std::string Hex(unsigned long id)
 {
@@ -80,9 +71,8 @@ class GivenWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        const std::string xvfb = FindProgram("Xvfb");
-        if (!xvfb.empty())
-            server = new XServer(xvfb, "640x480x24");
+        if (!FindProgram("Xvfb").empty())
+            server = new XServer("640x480x24");
     }
     static void TearDownTestSuite()
     {
@@ -101,7 +91,7 @@ protected:
     }
     void TearDown() override
     {
-        StopProgram(host);
+        StopProgram(&host);
         if (display)
             XCloseDisplay(display);
     }
@@ -115,24 +105,21 @@ protected:
         return window;
     }
 
-    // Starts the host with its standard error in a file of the test's folder.
-    void StartHost(const std::vector<std::string>& arguments, const char* daemonWindow = nullptr)
+    // Starts the host on the test's X server, its settings in the test's folder.
+    void StartHost(const std::vector<std::string>& arguments, const char* daemonWindow = nullptr,
+                   const char* videoDriver = nullptr)
     {
-        const std::string leakOptions = HostLeakOptions();
-        Environment environment({{"DISPLAY", server->display.c_str()},
-                                 {"XDG_CONFIG_HOME", home.path.c_str()},
-                                 {"XSCREENSAVER_WINDOW", daemonWindow},
-                                 {"LSAN_OPTIONS", leakOptions.c_str()},
-                                 {"WAYLAND_DISPLAY", nullptr}});
-        std::vector<std::string> argv = {KB_KNUCKLEBRAWL_HOST_PATH};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        const int errors = open(ErrorsPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        host = StartProgram(argv, environment, -1, errors);
-        close(errors);
-        ASSERT_GT(host, 0);
+        StopProgram(&host);
+        ASSERT_TRUE(StartProgram(&host, HostArguments(arguments),
+                                 HostEnvironment(home.path,
+                                                 {{"DISPLAY", server->display.c_str()},
+                                                  {"XSCREENSAVER_WINDOW", daemonWindow},
+                                                  {"WAYLAND_DISPLAY", nullptr},
+                                                  {"SDL_VIDEODRIVER", videoDriver}}),
+                                 home.path));
     }
 
-    std::string ErrorsPath() const { return home.path + "/stderr.txt"; }
+    std::string Errors() const { return ErrorsSoFar(host); }
 
     bool HandsAppear(Window window, int width, int height)
     {
@@ -144,15 +131,15 @@ protected:
     // which takes longer than that.
     void ExpectEndOnSigterm()
     {
-        ASSERT_EQ(WaitForExit(host, 0ms), -1) << "the host ended before it was asked to";
-        kill(host, SIGTERM);
-        EXPECT_EQ(WaitForExit(host, KB_SANITIZED ? 20000ms : 1000ms), 0) << ReadWholeFile(ErrorsPath());
+        ASSERT_EQ(WaitForExit(&host, 0ms), -1) << "the host ended before it was asked to";
+        SignalProgram(&host, SIGTERM);
+        EXPECT_EQ(WaitForExit(&host, KB_SANITIZED ? 20000ms : 1000ms), 0) << Errors();
     }
 
     static XServer* server;
     Display* display = nullptr;
     TempFolder home;
-    pid_t host = -1;
+    RunningProgram host;
 };
 
 XServer* GivenWindow::server = nullptr;
@@ -161,17 +148,16 @@ TEST_F(GivenWindow, DrawsHandsFollowsTheSizeIgnoresInputAndEndsOnSigterm)
 {
     const Window window = MakeWindow(200, 150);
     StartHost({"--window-id", Hex(window), "--hands", "60", "--hand-size", "400"});
-    ASSERT_TRUE(HandsAppear(window, 200, 150)) << ReadWholeFile(ErrorsPath());
+    ASSERT_TRUE(HandsAppear(window, 200, 150)) << Errors();
 
     // A key and a mouse move in the window are the daemon's business.
     const std::string xdotool = FindProgram("xdotool");
     if (!xdotool.empty()) {
-        Environment environment({{"DISPLAY", server->display.c_str()}});
-        RunToEnd({xdotool, "mousemove", "--window", Hex(window), "100", "75", "key", "--window", Hex(window), "a",
-                  "mousemove", "--window", Hex(window), "10", "10", "click", "1"},
-                 environment);
+        RunProgram({xdotool, "mousemove", "--window", Hex(window), "100", "75", "key", "--window", Hex(window), "a",
+                    "mousemove", "--window", Hex(window), "10", "10", "click", "1"},
+                   {{"DISPLAY", server->display.c_str()}});
         std::this_thread::sleep_for(500ms);
-        EXPECT_EQ(WaitForExit(host, 0ms), -1) << "input ended the run";
+        EXPECT_EQ(WaitForExit(&host, 0ms), -1) << "input ended the run";
     }
 
     // Widened, the window fills with hands where it was not before.
@@ -188,12 +174,11 @@ TEST_F(GivenWindow, DaemonWindowIsDrawnIntoAndItsDestructionEndsTheRun)
     for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"-root", "-hands", "60"}}) {
         const Window window = MakeWindow(160, 120);
         StartHost(arguments, std::to_string(window).c_str());
-        ASSERT_TRUE(HandsAppear(window, 160, 120)) << ReadWholeFile(ErrorsPath());
+        ASSERT_TRUE(HandsAppear(window, 160, 120)) << Errors();
         XDestroyWindow(display, window);
         XSync(display, False);
-        EXPECT_EQ(WaitForExit(host, 5000ms), 0) << ReadWholeFile(ErrorsPath());
-        const std::string errors = ReadWholeFile(ErrorsPath());
-        EXPECT_EQ(errors.find("rror"), std::string::npos) << errors;
+        EXPECT_EQ(WaitForExit(&host, 5000ms), 0) << Errors();
+        EXPECT_EQ(Errors().find("rror"), std::string::npos) << Errors();
     }
 }
 
@@ -201,7 +186,7 @@ TEST_F(GivenWindow, RootWindowIsDrawnOnAndSigtermEndsTheRun)
 {
     const Window root = DefaultRootWindow(display);
     StartHost({"-root", "-hands", "60", "-hand-size", "400"});
-    ASSERT_TRUE(HandsAppear(root, 640, 480)) << ReadWholeFile(ErrorsPath());
+    ASSERT_TRUE(HandsAppear(root, 640, 480)) << Errors();
     ExpectEndOnSigterm();
     // The next test's windows start from a clear screen.
     XClearWindow(display, root);
@@ -214,9 +199,8 @@ TEST_F(GivenWindow, WindowThatDoesNotExistIsAnError)
     XDestroyWindow(display, window);
     XSync(display, False);
     StartHost({"--window-id", std::to_string(window)});
-    EXPECT_EQ(WaitForExit(host, 30s), 1);
-    EXPECT_NE(ReadWholeFile(ErrorsPath()).find("no window " + Hex(window)), std::string::npos)
-        << ReadWholeFile(ErrorsPath());
+    EXPECT_EQ(WaitForExit(&host, 30s), 1);
+    EXPECT_NE(Errors().find("no window " + Hex(window)), std::string::npos) << Errors();
 }
 
 // The top-level window called Knucklebrawl, once it is there.
@@ -255,14 +239,14 @@ TEST_F(GivenWindow, OwnWindowFitsTheScreenWithoutAWindowManager)
             arguments.push_back("30");
         StartHost(arguments);
         const Window window = FindHostWindow(display);
-        ASSERT_NE(window, 0u) << mode << ": " << ReadWholeFile(ErrorsPath());
+        ASSERT_NE(window, 0u) << mode << ": " << Errors();
         XWindowAttributes attributes{};
         ASSERT_TRUE(XGetWindowAttributes(display, window, &attributes));
         EXPECT_EQ(attributes.x, 0) << mode;
         EXPECT_EQ(attributes.y, 0) << mode;
         EXPECT_EQ(attributes.width, 640) << mode;
         EXPECT_EQ(attributes.height, 480) << mode;
-        EXPECT_TRUE(HandsAppear(window, attributes.width, attributes.height)) << ReadWholeFile(ErrorsPath());
+        EXPECT_TRUE(HandsAppear(window, attributes.width, attributes.height)) << Errors();
         ExpectEndOnSigterm();
         XSync(display, False);
     }
@@ -272,18 +256,9 @@ TEST_F(GivenWindow, OwnWindowFitsTheScreenWithoutAWindowManager)
 // display: the window mode falls back to its headless frames and ends.
 TEST_F(GivenWindow, OffscreenVideoDriverCountsAsNoDisplay)
 {
-    const std::string leakOptions = HostLeakOptions();
-    Environment environment({{"DISPLAY", server->display.c_str()},
-                             {"XDG_CONFIG_HOME", home.path.c_str()},
-                             {"LSAN_OPTIONS", leakOptions.c_str()},
-                             {"SDL_VIDEODRIVER", "offscreen"}});
-    const int errors = open(ErrorsPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    host = StartProgram({KB_KNUCKLEBRAWL_HOST_PATH, "--size", "16x12"}, environment, -1, errors, home.path);
-    close(errors);
-    EXPECT_EQ(WaitForExit(host, 120s), 0);
-    EXPECT_NE(ReadWholeFile(ErrorsPath()).find("no display (the video driver 'offscreen' shows nothing"),
-              std::string::npos)
-        << ReadWholeFile(ErrorsPath());
+    StartHost({"--size", "16x12"}, nullptr, "offscreen");
+    EXPECT_EQ(WaitForExit(&host, 120s), 0);
+    EXPECT_NE(Errors().find("no display (the video driver 'offscreen' shows nothing"), std::string::npos) << Errors();
     EXPECT_FALSE(ReadWholeFile(home.path + "/knucklebrawl-frames/sheet.png").empty());
 }
 

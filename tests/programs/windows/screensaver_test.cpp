@@ -13,7 +13,8 @@
 #include "platform/library.h"
 #include "programs/windows/screensaver_options.h"
 #include "settings/settings.h"
-#include "tests/windows/private_registry.h"
+#include "tests/support/private_registry.h"
+#include "tests/support/processes.h"
 
 namespace {
 
@@ -109,52 +110,36 @@ bool HaveXdotool()
 }
 
 // Wine starts a Unix program too, when given its Unix path.
-void RunXdotool(const std::string& arguments)
+void RunXdotool(const std::vector<std::string>& arguments)
 {
-    std::string command = std::string(XDOTOOL) + " " + arguments;
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-        WaitForSingleObject(process.hProcess, 10000);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
+    std::vector<std::string> command = {XDOTOOL};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    RunProgram(command, {}, {}, std::chrono::seconds(10));
     Sleep(200);
 }
 
+// The screensaver program beside the tests, started as Windows starts it.
 struct Screensaver {
-    PROCESS_INFORMATION process{};
+    RunningProgram program;
     bool started = false;
 
-    explicit Screensaver(const std::string& arguments)
+    explicit Screensaver(const std::vector<std::string>& arguments)
     {
-        std::string command = "\"" + BesideThisProgram("knucklebrawl.scr") + "\" " + arguments;
-        STARTUPINFOA startup{};
-        startup.cb = sizeof startup;
-        started =
-            CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
-    }
-    ~Screensaver()
-    {
-        if (!started)
-            return;
-        if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT)
-            TerminateProcess(process.hProcess, 99);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+        std::vector<std::string> command = {BesideThisProgram("knucklebrawl.scr")};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        started = StartProgram(&program, command);
     }
 
-    // The exit code, or -1 while it still runs after the wait.
-    long WaitForExit(DWORD milliseconds, bool pumpMessages = false)
+    // The exit code, or -1 while it still runs after the wait. A window of
+    // this process that the program's windows live in needs its messages
+    // handled meanwhile.
+    int WaitForExit(DWORD milliseconds, bool pumpMessages = false)
     {
         const ULONGLONG end = GetTickCount64() + milliseconds;
         for (;;) {
-            if (WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0) {
-                DWORD code = 0;
-                GetExitCodeProcess(process.hProcess, &code);
-                return long(code);
-            }
+            const int status = ::WaitForExit(&program, std::chrono::milliseconds(50));
+            if (status != -1)
+                return status;
             if (pumpMessages) {
                 MSG message;
                 while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
@@ -164,6 +149,8 @@ struct Screensaver {
                 return -1;
         }
     }
+
+    DWORD ProcessId() const { return GetProcessId(reinterpret_cast<HANDLE>(program.process)); }
 };
 
 // Waits for a top-level window of the given class or title to be shown.
@@ -194,7 +181,7 @@ POINT CentreLeft(HWND control, int inset)
 
 void Click(POINT at)
 {
-    RunXdotool("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1");
+    RunXdotool({"mousemove", std::to_string(at.x), std::to_string(at.y), "click", "1"});
 }
 
 // The dialog of another process, with the user's keys and clicks; its OK
@@ -205,7 +192,7 @@ TEST(ScreensaverProgram, TheSettingsDialogSavesWhatTheUserChanges)
     if (!HaveXdotool())
         GTEST_SKIP() << "needs xdotool";
     RegDeleteTreeA(HKEY_CURRENT_USER, SETTINGS_SUBKEY);
-    Screensaver settings("/c");
+    Screensaver settings({"/c"});
     ASSERT_TRUE(settings.started);
     HWND dialog = WaitForWindow(nullptr, "Knucklebrawl Settings", 30000);
     ASSERT_NE(dialog, nullptr) << "the dialog did not appear";
@@ -215,8 +202,8 @@ TEST(ScreensaverProgram, TheSettingsDialogSavesWhatTheUserChanges)
     Click(CentreLeft(GetDlgItem(dialog, 1007), 4));
     Click(CentreLeft(GetDlgItem(dialog, 1007), 4));
     // From OK, which has the focus, three tabs reach the background check box.
-    RunXdotool("key Tab Tab Tab space");
-    RunXdotool("key Return");
+    RunXdotool({"key", "Tab", "Tab", "Tab", "space"});
+    RunXdotool({"key", "Return"});
     EXPECT_EQ(settings.WaitForExit(10000), 0) << "the program did not end with the dialog";
 
     Settings = SettingsRecord{};
@@ -244,7 +231,7 @@ TEST(ScreensaverProgram, ThePreviewDrawsInsideItsParentUntilTheParentCloses)
                                   nullptr, nullptr, windowClass.hInstance, nullptr);
     ASSERT_NE(parent, nullptr);
 
-    Screensaver preview("/p " + std::to_string(reinterpret_cast<uintptr_t>(parent)));
+    Screensaver preview({"/p", std::to_string(reinterpret_cast<uintptr_t>(parent))});
     ASSERT_TRUE(preview.started);
     HWND child = nullptr;
     for (int waited = 0; waited < 300 && !child; ++waited) {
@@ -254,7 +241,7 @@ TEST(ScreensaverProgram, ThePreviewDrawsInsideItsParentUntilTheParentCloses)
     ASSERT_NE(child, nullptr) << "no preview window inside the parent";
     DWORD owner = 0;
     GetWindowThreadProcessId(child, &owner);
-    EXPECT_EQ(owner, preview.process.dwProcessId);
+    EXPECT_EQ(owner, preview.ProcessId());
     RECT childRect{};
     GetClientRect(child, &childRect);
     EXPECT_EQ(childRect.right, 200) << "the preview covers the parent's client area";
@@ -271,7 +258,7 @@ TEST(ScreensaverProgram, FullScreenCoversTheScreenAndEndsOnAKey)
 {
     if (!HaveXdotool())
         GTEST_SKIP() << "needs xdotool";
-    Screensaver saver("/s --seed 3");
+    Screensaver saver({"/s", "--seed", "3"});
     ASSERT_TRUE(saver.started);
     HWND window = WaitForWindow("KnucklebrawlScreensaver", nullptr, 30000);
     ASSERT_NE(window, nullptr) << "no full-screen window";
@@ -282,7 +269,7 @@ TEST(ScreensaverProgram, FullScreenCoversTheScreenAndEndsOnAKey)
     EXPECT_EQ(rect.right - rect.left, GetSystemMetrics(SM_CXVIRTUALSCREEN));
     EXPECT_EQ(rect.bottom - rect.top, GetSystemMetrics(SM_CYVIRTUALSCREEN));
     EXPECT_EQ(saver.WaitForExit(3000), -1) << "it ended before any input";
-    RunXdotool("key space");
+    RunXdotool({"key", "space"});
     EXPECT_EQ(saver.WaitForExit(15000), 0) << "a key did not end it";
 }
 

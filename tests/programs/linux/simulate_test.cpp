@@ -1,12 +1,8 @@
 // End to end: the host's --simulate runs the loaded module's setup, frames
 // and teardown headless. A seeded run of a few minutes plays whole games, refills
 // the slots its losers free, and prints the same text when run again.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/support/processes.h"
+#include "tests/programs/linux/host_run.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -24,11 +20,10 @@ TEST(Simulate, SeededRunPlaysGamesRefillsSlotsAndReplaysExactly)
 {
     TempFolder folder;
     ASSERT_FALSE(folder.path.empty());
-    const std::string command = "XDG_CONFIG_HOME='" + folder.path +
-        "' '" KB_KNUCKLEBRAWL_HOST_PATH "' --simulate 150 --fps 30 --seed 11 2>/dev/null";
-    const CommandRun firstRun = RunCommand(command);
-    ASSERT_EQ(firstRun.status, 0) << firstRun.output;
-    const std::string& first = firstRun.output;
+    const std::vector<std::string> arguments = {"--simulate", "150", "--fps", "30", "--seed", "11"};
+    const ProgramRun firstRun = RunHost(folder.path, arguments);
+    ASSERT_EQ(firstRun.status, 0) << firstRun.err;
+    const std::string& first = firstRun.out;
 
     // Every loser's slot must be spawned into again later.
     std::istringstream lines(first);
@@ -64,9 +59,9 @@ TEST(Simulate, SeededRunPlaysGamesRefillsSlotsAndReplaysExactly)
     EXPECT_NE(first.find("games " + std::to_string(wins) + ","), std::string::npos);
     EXPECT_NE(first.find("checks passed"), std::string::npos);
 
-    const CommandRun second = RunCommand(command);
+    const ProgramRun second = RunHost(folder.path, arguments);
     EXPECT_EQ(second.status, 0);
-    EXPECT_TRUE(first == second.output) << "the same seed must print the same text";
+    EXPECT_TRUE(first == second.out) << "the same seed must print the same text";
 }
 
 // Each event line is out as soon as it happens, and SIGINT or SIGTERM end
@@ -76,48 +71,27 @@ TEST(Simulate, LinesPrintedBeforeASignalAreAllThere)
 {
     TempFolder folder;
     ASSERT_FALSE(folder.path.empty());
-    const CommandRun reference =
-        RunCommand("XDG_CONFIG_HOME='" + folder.path +
-                   "' '" KB_KNUCKLEBRAWL_HOST_PATH "' --simulate 30 --fps 30 --seed 5 2>/dev/null");
+    const ProgramRun reference = RunHost(folder.path, {"--simulate", "30", "--fps", "30", "--seed", "5"});
     ASSERT_EQ(reference.status, 0);
-    const std::string referenceEvents = reference.output.substr(reference.output.find('\n') + 1);
+    const std::string referenceEvents = reference.out.substr(reference.out.find('\n') + 1);
 
     for (const int signal : {SIGINT, SIGTERM}) {
-        Environment environment({{"XDG_CONFIG_HOME", folder.path.c_str()}});
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const int quiet = open("/dev/null", O_WRONLY);
-        const pid_t host =
-            StartProgram({KB_KNUCKLEBRAWL_HOST_PATH, "--simulate", "100000", "--fps", "30", "--seed", "5"}, environment,
-                         fds[1], quiet);
-        close(fds[1]);
-        close(quiet);
-        ASSERT_GT(host, 0);
+        RunningProgram host;
+        ASSERT_TRUE(StartProgram(&host, HostArguments({"--simulate", "100000", "--fps", "30", "--seed", "5"}),
+                                 HostEnvironment(folder.path)));
         // Lines arrive one by one while the run goes on; a few dozen are
         // enough, long before a buffer of output would have filled.
-        std::string output;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        char buffer[256];
-        while (std::count(output.begin(), output.end(), '\n') < 30 && std::chrono::steady_clock::now() < end) {
-            pollfd ready = {fds[0], POLLIN, 0};
-            if (poll(&ready, 1, 100) > 0) {
-                const ssize_t n = read(fds[0], buffer, sizeof buffer);
-                if (n <= 0)
-                    break;
-                output.append(buffer, size_t(n));
-            }
-        }
-        kill(host, signal);
-        for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
-            output.append(buffer, size_t(n));
-        close(fds[0]);
-        EXPECT_EQ(WaitForExit(host, std::chrono::seconds(10)), 0);
-        StopProgram(host);
+        while (std::ranges::count(OutputSoFar(host), '\n') < 30 && std::chrono::steady_clock::now() < end &&
+               WaitForExit(&host, std::chrono::milliseconds(50)) == -1) {}
+        SignalProgram(&host, signal);
+        EXPECT_EQ(WaitForExit(&host, std::chrono::seconds(10)), 0) << ErrorsSoFar(host);
+        const std::string output = OutputSoFar(host);
 
         const size_t stop = output.find("stopped by a signal after ");
         ASSERT_NE(stop, std::string::npos) << output;
         const std::string events = output.substr(output.find('\n') + 1, stop - output.find('\n') - 1);
-        ASSERT_GE(std::count(events.begin(), events.end(), '\n'), 29) << output;
+        ASSERT_GE(std::ranges::count(events, '\n'), 29) << output;
         EXPECT_EQ(referenceEvents.compare(0, events.size(), events), 0) << events;
         EXPECT_NE(output.find("\nsummary: ", stop), std::string::npos) << output;
     }
@@ -129,14 +103,41 @@ TEST(Simulate, RunThatPlayedNoFrameFails)
 {
     TempFolder folder;
     ASSERT_FALSE(folder.path.empty());
-    const CommandRun run = RunCommand("XDG_CONFIG_HOME='" + folder.path +
-                                      "' '" KB_KNUCKLEBRAWL_HOST_PATH
-                                      "' --simulate 10 --module '" KB_TEST_QUITTING_MODULE_PATH "' 2>/dev/null");
+    const ProgramRun run = RunHost(folder.path, {"--simulate", "10", "--module", KB_TEST_QUITTING_MODULE_PATH});
     EXPECT_EQ(run.status, 1);
-    const std::string& output = run.output;
+    const std::string& output = run.out;
     EXPECT_NE(output.find("summary: 0 frames"), std::string::npos) << output;
     EXPECT_NE(output.find("no frame was played\nchecks FAILED\n"), std::string::npos) << output;
     EXPECT_EQ(output.find("checks passed"), std::string::npos) << output;
+}
+
+// --stats means the same in every headless mode: every frame counted, the
+// update (the module's game step) and the draw reported apart.
+TEST(Stats, EveryModeCountsEveryFrameAndReportsTheUpdateAndTheDraw)
+{
+    TempFolder folder;
+    const std::vector<std::string> modes[] = {
+        {"--simulate", "2", "--fps", "30", "--seed", "5", "--stats"},
+        {"--render", "frames", "--frames", "60", "--size", "64x48", "--seed", "5", "--stats"},
+    };
+    for (const std::vector<std::string>& arguments : modes) {
+        const ProgramRun run = RunHost(folder.path, arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        const size_t at = run.err.find("stats: 60 frames; frame time mean ");
+        ASSERT_NE(at, std::string::npos) << arguments[0] << ": " << run.err;
+        double mean = 0.0, percentile = 0.0, update = 0.0, draw = 0.0;
+        int updateShare = -1, drawShare = -1;
+        ASSERT_EQ(
+            std::sscanf(run.err.c_str() + at,
+                        "stats: 60 frames; frame time mean %lf ms, 99th percentile %lf ms; update %lf ms (%d %%), "
+                        "draw %lf ms (%d %%)",
+                        &mean, &percentile, &update, &updateShare, &draw, &drawShare),
+            6)
+            << run.err;
+        EXPECT_GT(update, 0.0) << arguments[0];
+        EXPECT_GT(draw, 0.0) << arguments[0];
+        EXPECT_LE(update + draw, mean * 1.001) << arguments[0];
+    }
 }
 
 }  // namespace

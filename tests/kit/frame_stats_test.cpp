@@ -1,13 +1,11 @@
 // Frame-time statistics: percentiles good to one percent, the update's and
-// the draw's shares, and what --stats prints at the end of a run.
+// the draw's shares, and the line --stats prints.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
 #include "kit/frame_stats.h"
-#include "tests/support/processes.h"
-#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -53,16 +51,6 @@ TEST(FrameStats, PercentilesAndShare)
     EXPECT_EQ(updateShare, 7);
     EXPECT_DOUBLE_EQ(draw, 3.0);
     EXPECT_EQ(drawShare, 20);
-}
-
-TEST(FrameStats, SimulateCountsEveryFrame)
-{
-    TempFolder folder;
-    const std::string command = "XDG_CONFIG_HOME='" + folder.path +
-        "' '" KB_KNUCKLEBRAWL_HOST_PATH "' --simulate 2 --fps 30 --seed 5 --stats 2>&1 >/dev/null";
-    const CommandRun run = RunCommand(command);
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("stats: 60 frames; frame time mean "), std::string::npos) << run.output;
 }
 
 }  // namespace

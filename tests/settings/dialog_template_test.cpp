@@ -8,7 +8,7 @@
 
 #include "settings/settings.h"
 #include "settings/settings_dialog.h"
-#include "tests/windows/private_registry.h"
+#include "tests/support/private_registry.h"
 
 namespace {
 

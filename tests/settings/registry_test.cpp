@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/settings.h"
-#include "tests/windows/private_registry.h"
+#include "tests/support/private_registry.h"
 
 namespace {
 

@@ -15,13 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "kit/offered_channel.h"
-#include "kit/module_api.h"
-#include "platform/library.h"
 #include "kit/headless_gl.h"
+#include "kit/module_api.h"
+#include "kit/offered_channel.h"
+#include "platform/library.h"
+#include "tests/support/channel_guard.h"
 #include "tests/support/module_frames.h"
+#include "tests/support/private_registry.h"
 #include "tests/support/temp_folder.h"
-#include "tests/windows/private_registry.h"
 
 namespace {
 
@@ -63,13 +64,12 @@ protected:
             module.EndStuff();
         DestroyHeadlessGl(context);
         UnloadModule(&module);
-        KnucklebrawlHostChannel.gameEventListener = nullptr;
-        KnucklebrawlHostChannel.drawBackground = SettingOverride{};
     }
 
     void SetUpModule() { SetUpInStages(module); }
     std::vector<uint8_t> DrawFrame(double seconds) { return DrawHostFrame(module, seconds, WIDTH, HEIGHT); }
 
+    HostChannelGuard channel;
     TempFolder folder;
     PrivateRegistry registry;
     ModuleApi module;

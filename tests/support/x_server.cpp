@@ -1,0 +1,20 @@
+#include "tests/support/x_server.h"
+
+using namespace std::chrono_literals;
+
+XServer::XServer(const std::string& screen)
+{
+    const std::string xvfb = FindProgram("Xvfb");
+    // The server writes the display number it chose, then a line end, to
+    // standard output once it accepts clients.
+    if (xvfb.empty() || !StartProgram(&server, {xvfb, "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"}))
+        return;
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < end && WaitForExit(&server, 10ms) == -1) {
+        const std::string out = OutputSoFar(server);
+        if (!out.empty() && out.back() == '\n') {
+            display = ":" + out.substr(0, out.size() - 1);
+            return;
+        }
+    }
+}
