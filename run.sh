@@ -3,7 +3,7 @@
 # otherwise as a headless render into ./knucklebrawl-frames.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-packages.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+scripts/install-packages.sh run
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKB_TESTS=OFF -DKB_BENCH=OFF > /dev/null
 cmake --build build -j "$(nproc)" --target knucklebrawl_host
-exec build/host/knucklebrawl "$@"
+exec build/programs/linux/knucklebrawl "$@"

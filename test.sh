@@ -1,34 +1,83 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite: once in a normal build,
-# once under AddressSanitizer and UndefinedBehaviorSanitizer, then the
-# MS3D reader's fuzzer for a bounded time.
+# The test command: installs what it needs, builds, and runs every check.
+#
+#   ./test.sh [STAGE]...    the stages named, in this order; all of them by default
+#
+#   unit      builds build/ and runs the suite under CTest (the OpenGL tests on
+#             a headless EGL context with Mesa's software rasteriser).
+#   package   builds the Debian package as Debian builds packages and checks it
+#             unpacked in a scratch folder (scripts/package-check.sh).
+#   windows   cross-builds the module and the screensaver for 64- and 32-bit
+#             Windows with mingw-w64 and runs their tests under Wine on a
+#             private X server (scripts/test-windows.sh). Adds dpkg's i386
+#             architecture where the kernel runs 32-bit programs, and Debian's
+#             source entries to apt (for Google Benchmark's sources) when none
+#             are configured.
+#   sanitize  builds build-sanitize/ and runs the suite under AddressSanitizer
+#             and UndefinedBehaviorSanitizer.
+#   arm       cross-builds the layers for 64-bit ARM and runs their tests under
+#             qemu, with a seeded game that must end in the same state bits
+#             (scripts/test-aarch64.sh). Adds dpkg's arm64 architecture.
+#   fuzz      runs the MS3D reader's fuzzer for a minute (FUZZ_SECONDS).
+#
+# Each stage installs the Debian packages it needs (scripts/install-packages.sh;
+# root, or a user with sudo). Warnings are errors when CI=true.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-packages.sh
-
-werror=OFF
-[ "${CI:-}" = "true" ] && werror=ON
+. scripts/lib.sh
 jobs=$(nproc)
+all=(unit package windows sanitize arm fuzz)
+stages=("$@")
+[ ${#stages[@]} -eq 0 ] && stages=("${all[@]}")
+for stage in "${stages[@]}"; do
+  [[ " ${all[*]} " == *" $stage "* ]] || { echo "test.sh: no stage '$stage' (stages: ${all[*]})" >&2; exit 2; }
+done
+scripts/install-packages.sh "${stages[@]}"
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKB_WERROR=$werror -DKB_TESTS=ON -DKB_BENCH=ON
-cmake --build build -j "$jobs"
-ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs"
-scripts/package-check.sh build-package
-scripts/test-windows.sh
+# The native build, which several stages compare with.
+native_build() {
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKB_WERROR="$KB_WERROR" -DKB_TESTS=ON -DKB_BENCH=ON
+  cmake --build build -j "$jobs" "$@"
+}
 
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKB_WERROR=$werror -DKB_SANITIZE=ON -DKB_TESTS=ON -DKB_BENCH=OFF
-cmake --build build-sanitize -j "$jobs"
-# Allocation failures are part of what the module handles, so the sanitizer
-# returns null for impossible sizes instead of aborting. An hour of simulated
-# animation is checked in the normal build; under the sanitizers it would
-# take minutes.
-ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-sanitize --no-tests=error --output-on-failure -j "$jobs" -E '^DriftTest\.'
+stage_unit() {
+  native_build
+  ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs"
+}
 
-# The layers on 64-bit ARM under qemu, and a seeded game that must end in the
-# same state bits there as here.
-KB_WERROR=$werror scripts/test-aarch64.sh build build-aarch64
+stage_package() {
+  scripts/package-check.sh build-package
+}
 
-if [ -x tools/ms3d-fuzz/run.sh ]; then
+stage_windows() {
+  native_build --target knucklebrawl_host
+  scripts/test-windows.sh build/programs/linux/knucklebrawl
+}
+
+stage_sanitize() {
+  cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKB_WERROR="$KB_WERROR" -DKB_SANITIZE=ON \
+    -DKB_TESTS=ON -DKB_BENCH=OFF
+  cmake --build build-sanitize -j "$jobs"
+  # Allocation failures are part of what the module handles, so the sanitizer
+  # returns null for impossible sizes instead of aborting. An hour of
+  # simulated animation is checked in the normal build; under the sanitizers
+  # it would take minutes.
+  ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-sanitize --no-tests=error --output-on-failure -j "$jobs" -E '^DriftTest\.'
+}
+
+stage_arm() {
+  native_build --target game-digest
+  scripts/test-aarch64.sh build build-aarch64
+}
+
+stage_fuzz() {
   tools/ms3d-fuzz/run.sh build-fuzz "${FUZZ_SECONDS:-60}"
-fi
+}
+
+for stage in "${all[@]}"; do
+  if [[ " ${stages[*]} " == *" $stage "* ]]; then
+    echo "== test.sh: $stage"
+    "stage_$stage"
+  fi
+done

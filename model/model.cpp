@@ -148,20 +148,38 @@ struct Cursor {
     bool Count(uint16_t& out, size_t recordSize) { return U16(out) && size_t(out) * recordSize <= Remaining(); }
 };
 
-bool ReadVertices(Cursor& in, Model& model, const char*& failure)
+// The records of a table, or the reason there are none: memory.
+template <typename Record>
+bool Allocate(Record*& records, size_t count, const char*& failure)
 {
-    uint16_t count;
-    if (!in.Count(count, FILE_VERTEX_SIZE)) {
+    records = new (std::nothrow) Record[count];
+    if (!records)
+        failure = OUT_OF_MEMORY;
+    return records != nullptr;
+}
+
+// A table's opening: its record count, refused when that many records of
+// fileRecordSize bytes cannot fit in what remains, and the records' memory.
+// The count is set only once the memory is there.
+template <typename Record, typename Count>
+bool OpenTable(Cursor& in, size_t fileRecordSize, Record*& records, Count& count, const char*& failure)
+{
+    uint16_t fileCount;
+    if (!in.Count(fileCount, fileRecordSize)) {
         failure = TRUNCATED;
         return false;
     }
-    model.vertices = new (std::nothrow) ModelVertex[count];
-    if (!model.vertices) {
-        failure = OUT_OF_MEMORY;
+    if (!Allocate(records, fileCount, failure))
         return false;
-    }
-    model.vertexCount = count;
-    for (ModelVertex& vertex : std::span(model.vertices, count)) {
+    count = fileCount;
+    return true;
+}
+
+bool ReadVertices(Cursor& in, Model& model, const char*& failure)
+{
+    if (!OpenTable(in, FILE_VERTEX_SIZE, model.vertices, model.vertexCount, failure))
+        return false;
+    for (ModelVertex& vertex : std::span(model.vertices, model.vertexCount)) {
         Fields fields = in.Record(FILE_VERTEX_SIZE);
         vertex.flags = fields.U8();
         vertex.position = fields.Vector();
@@ -173,18 +191,9 @@ bool ReadVertices(Cursor& in, Model& model, const char*& failure)
 
 bool ReadTriangles(Cursor& in, Model& model, const char*& failure)
 {
-    uint16_t count;
-    if (!in.Count(count, FILE_TRIANGLE_SIZE)) {
-        failure = TRUNCATED;
+    if (!OpenTable(in, FILE_TRIANGLE_SIZE, model.triangles, model.triangleCount, failure))
         return false;
-    }
-    model.triangles = new (std::nothrow) ModelTriangle[count];
-    if (!model.triangles) {
-        failure = OUT_OF_MEMORY;
-        return false;
-    }
-    model.triangleCount = count;
-    for (ModelTriangle& triangle : std::span(model.triangles, count)) {
+    for (ModelTriangle& triangle : std::span(model.triangles, model.triangleCount)) {
         Fields fields = in.Record(FILE_TRIANGLE_SIZE);
         triangle.flags = fields.U16();
         for (uint16_t& index : triangle.vertexIndices)
@@ -201,29 +210,17 @@ bool ReadTriangles(Cursor& in, Model& model, const char*& failure)
 
 bool ReadGroups(Cursor& in, Model& model, const char*& failure)
 {
-    uint16_t count;
-    if (!in.Count(count, FILE_GROUP_MIN_SIZE)) {
-        failure = TRUNCATED;
+    if (!OpenTable(in, FILE_GROUP_MIN_SIZE, model.groups, model.groupCount, failure))
         return false;
-    }
-    model.groups = new (std::nothrow) ModelGroup[count];
-    if (!model.groups) {
-        failure = OUT_OF_MEMORY;
-        return false;
-    }
-    model.groupCount = count;
-    for (ModelGroup& group : std::span(model.groups, count)) {
+    for (ModelGroup& group : std::span(model.groups, model.groupCount)) {
         uint16_t triangleCount;
         if (!in.U8(group.flags) || !in.Bytes(group.name, sizeof group.name) ||
             !in.Count(triangleCount, sizeof(uint16_t))) {
             failure = TRUNCATED;
             return false;
         }
-        group.triangleIndices = new (std::nothrow) uint16_t[triangleCount];
-        if (!group.triangleIndices) {
-            failure = OUT_OF_MEMORY;
+        if (!Allocate(group.triangleIndices, triangleCount, failure))
             return false;
-        }
         group.triangleCount = triangleCount;
         Fields indices = in.Record(triangleCount * sizeof(uint16_t));
         for (uint16_t& index : std::span(group.triangleIndices, triangleCount))
@@ -238,18 +235,9 @@ bool ReadGroups(Cursor& in, Model& model, const char*& failure)
 
 bool ReadMaterials(Cursor& in, Model& model, const char*& failure)
 {
-    uint16_t count;
-    if (!in.Count(count, FILE_MATERIAL_SIZE)) {
-        failure = TRUNCATED;
+    if (!OpenTable(in, FILE_MATERIAL_SIZE, model.materials, model.materialCount, failure))
         return false;
-    }
-    model.materials = new (std::nothrow) ModelMaterial[count];
-    if (!model.materials) {
-        failure = OUT_OF_MEMORY;
-        return false;
-    }
-    model.materialCount = count;
-    for (ModelMaterial& material : std::span(model.materials, count)) {
+    for (ModelMaterial& material : std::span(model.materials, model.materialCount)) {
         Fields fields = in.Record(FILE_MATERIAL_SIZE);
         fields.Bytes(material.name, sizeof material.name);
         fields.Floats(material.ambient, 4);
@@ -267,11 +255,8 @@ bool ReadMaterials(Cursor& in, Model& model, const char*& failure)
 
 bool ReadKeys(Cursor& in, uint16_t count, Keyframe*& keys, const char*& failure)
 {
-    keys = new (std::nothrow) Keyframe[count];
-    if (!keys) {
-        failure = OUT_OF_MEMORY;
+    if (!Allocate(keys, count, failure))
         return false;
-    }
     for (Keyframe& key : std::span(keys, count)) {
         Fields fields = in.Record(FILE_KEY_SIZE);
         key.time = fields.F32();
@@ -282,18 +267,9 @@ bool ReadKeys(Cursor& in, uint16_t count, Keyframe*& keys, const char*& failure)
 
 bool ReadJoints(Cursor& in, Model& model, const char*& failure)
 {
-    uint16_t count;
-    if (!in.Count(count, FILE_JOINT_MIN_SIZE)) {
-        failure = TRUNCATED;
+    if (!OpenTable(in, FILE_JOINT_MIN_SIZE, model.joints, model.jointCount, failure))
         return false;
-    }
-    model.joints = new (std::nothrow) ModelJoint[count];
-    if (!model.joints) {
-        failure = OUT_OF_MEMORY;
-        return false;
-    }
-    model.jointCount = count;
-    for (ModelJoint& joint : std::span(model.joints, count)) {
+    for (ModelJoint& joint : std::span(model.joints, model.jointCount)) {
         uint16_t rotationKeys, translationKeys;
         if (!in.U8(joint.flags) || !in.Bytes(joint.name, sizeof joint.name) ||
             !in.Bytes(joint.parentName, sizeof joint.parentName) || !in.Vector(joint.rotation) ||

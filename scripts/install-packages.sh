@@ -1,48 +1,69 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need.
-# Skips the package manager when everything is already there.
+# Installs the Debian packages that building, running and testing need:
+#   scripts/install-packages.sh [STAGE]...
+# for the stages of ./test.sh named (all of them when none is named), or
+# "run" for what ./run.sh needs. Skips the package manager when everything
+# is already there. The ARM stage adds dpkg's arm64 architecture; the
+# Windows stage adds i386 where the kernel runs 32-bit programs.
 set -euo pipefail
+here=$(dirname "$0")
+# shellcheck source=lib.sh
+. "$here/lib.sh"
 
-packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-dev
+build=(build-essential cmake ninja-build pkg-config
   libgl-dev libglu1-mesa-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
-  libsdl2-dev libgtk-3-dev libpng-dev
-  libgtest-dev libbenchmark-dev libmpfr-dev
-  xvfb xdotool imagemagick xdg-utils
-  libx11-dev lintian
-  # The ARM build: the cross compiler, the emulator, and the arm64 libraries
-  # it links (installed beside this machine's own).
-  g++-aarch64-linux-gnu qemu-user
-  libgl-dev:arm64 libglu1-mesa-dev:arm64 libegl-dev:arm64 libgtest-dev:arm64 libmpfr-dev:arm64
-  # The Windows builds: the cross compilers, Wine to run them, GoogleTest's
-  # sources, and what fetches Google Benchmark's.
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 googletest dpkg-dev
-)
+  libsdl2-dev libgtk-3-dev libpng-dev libx11-dev)
+run=("${build[@]}" xdg-utils)
+unit=("${build[@]}" libgtest-dev libbenchmark-dev libmpfr-dev xvfb xdotool imagemagick xdg-utils)
+package=("${build[@]}" dpkg-dev lintian xvfb xdotool)
+# The Windows builds: the cross compilers, Wine to run them, GoogleTest's
+# sources, and what fetches Google Benchmark's.
+windows=("${unit[@]}" g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 googletest dpkg-dev)
 # Wine's 32-bit half runs the 32-bit Windows tests, where the kernel runs
-# 32-bit programs at all.
-i386=false
-if "$(dirname "$0")/can-run-32bit.sh" >/dev/null; then
-  i386=true
-  packages+=(wine32:i386)
+# 32-bit programs at all; OpenGL for it is only a recommendation of its, so
+# it is named here.
+if "$here/can-run-32bit.sh" >/dev/null; then
+  windows+=(wine32:i386 libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386)
 fi
+sanitize=("${unit[@]}")
+# The ARM build: the cross compiler, the emulator, and the arm64 libraries
+# it links (installed beside this machine's own).
+arm=("${unit[@]}" g++-aarch64-linux-gnu qemu-user
+  libgl-dev:arm64 libglu1-mesa-dev:arm64 libegl-dev:arm64 libgtest-dev:arm64 libmpfr-dev:arm64)
+fuzz=("${build[@]}" clang libclang-rt-dev)
+
+stages=("$@")
+[ ${#stages[@]} -eq 0 ] && stages=(unit package windows sanitize arm fuzz)
+packages=()
+for stage in "${stages[@]}"; do
+  case $stage in
+  run | unit | package | windows | sanitize | arm | fuzz)
+    declare -n list=$stage
+    packages+=("${list[@]}")
+    unset -n list
+    ;;
+  *)
+    echo "install-packages: no stage '$stage'" >&2
+    exit 2
+    ;;
+  esac
+done
 
 missing=()
-for package in "${packages[@]}"; do
+for package in $(printf '%s\n' "${packages[@]}" | sort -u); do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(sudo)
 # A package of another architecture needs that architecture known to dpkg.
 for package in "${missing[@]}"; do
   case $package in
   *:*)
     architecture=${package##*:}
     dpkg --print-foreign-architectures | grep -qx "$architecture" ||
-      "${as_root[@]}" dpkg --add-architecture "$architecture"
+      as_root dpkg --add-architecture "$architecture"
     ;;
   esac
 done
-"${as_root[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+as_root apt-get update -qq
+as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

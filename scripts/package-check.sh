@@ -7,6 +7,7 @@
 # informational tags that remain).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 build=${1:-build-package}
 
 flags() { dpkg-buildflags --get "$1"; }
@@ -21,9 +22,7 @@ deb="$build/knucklebrawl_1.0_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || { echo "package-check: $deb was not made" >&2; exit 1; }
 
 work=$(mktemp -d)
-xvfb=
-cleanup() { [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
+kb_on_exit "rm -rf '$work'"
 root="$work/root"
 dpkg -x "$deb" "$root"
 fail() { echo "package-check: $*" >&2; exit 1; }
@@ -55,12 +54,7 @@ done
 mkdir -p "$work/bin"
 printf '#!/bin/sh\nprintf "%%s" "$1" > "%s/opened"\n' "$work" > "$work/bin/xdg-open"
 chmod +x "$work/bin/xdg-open"
-mkfifo "$work/displayfd"
-exec {displayfd}<> "$work/displayfd"
-Xvfb -displayfd "$displayfd" -screen 0 1024x768x24 -nolisten tcp 2> /dev/null &
-xvfb=$!
-read -r -t 30 number <&"$displayfd" || fail "Xvfb did not start"
-export DISPLAY=":$number"
+kb_start_xvfb
 PATH="$work/bin:$PATH" GDK_BACKEND=x11 NO_AT_BRIDGE=1 "$root/usr/bin/knucklebrawl" --settings &
 dialog=$!
 # A loaded machine may take a while to start a toolkit for the first time.

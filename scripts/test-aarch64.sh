@@ -6,12 +6,13 @@
 #   scripts/test-aarch64.sh NATIVE_BUILD_DIR CROSS_BUILD_DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 native=$1
 cross=$2
 jobs=$(nproc)
 
 cmake -S . -B "$cross" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKB_PROGRAMS=OFF -DKB_BENCH=OFF -DKB_WERROR="${KB_WERROR:-OFF}" >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKB_PROGRAMS=OFF -DKB_BENCH=OFF -DKB_WERROR="$KB_WERROR" >/dev/null
 cmake --build "$cross" -j "$jobs"
 # Tests that need a rendering context are the Gl… fixtures; the hour of
 # animation is left to the native build.

@@ -9,7 +9,7 @@
 # usage: tools/soak.sh [PROGRAM] [SECONDS] [SEED]
 set -eu
 
-program=${1:-build/host/knucklebrawl}
+program=${1:-build/programs/linux/knucklebrawl}
 seconds=${2:-28800}
 seed=${3:-1}
 # The heap may end this much above its size after the first frame.

@@ -3,20 +3,15 @@
 # server (Xvfb, 1024 x 768, software OpenGL), as a share of one core: the
 # host's own user and system time over the wall time, for each set of
 # options given as one argument ("" is a window of its own).
-#   tools/window-cpu.sh build/host/knucklebrawl 20 "" "--root" "--root --delay 50000"
+#   tools/window-cpu.sh build/programs/linux/knucklebrawl 20 "" "--root" "--root --delay 50000"
 set -euo pipefail
+. "$(dirname "$0")/../scripts/lib.sh"
 host=$1 seconds=$2
 shift 2
 work=$(mktemp -d)
-xvfb=
-cleanup() { [ -n "$xvfb" ] && kill "$xvfb" 2> /dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-mkfifo "$work/displayfd"
-exec {displayfd}<> "$work/displayfd"
-Xvfb -displayfd "$displayfd" -screen 0 1024x768x24 -nolisten tcp 2> /dev/null &
-xvfb=$!
-read -r -t 30 number <&"$displayfd"
-export DISPLAY=":$number" XDG_CONFIG_HOME="$work/config"
+kb_on_exit "rm -rf '$work'"
+kb_start_xvfb
+export XDG_CONFIG_HOME="$work/config"
 unset WAYLAND_DISPLAY XSCREENSAVER_WINDOW
 
 measure() {
