@@ -2,12 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
-#include "platform/platform.h"
+#include "kit/headless_gl.h"
 #include "render/bitmap_texture.h"
 #include "render/plasma.h"
 #include "state/random.h"
-#include "kit/headless_gl.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -25,11 +26,12 @@ protected:
 
 TEST_F(RenderTest, BitmapTextureStartsWithTheBottomLeftPixelInRgbOrder)
 {
-    const ByteSpan file = FindModuleResource(nullptr, "BITMAP", 105);
-    ASSERT_GT(file.size, 54u);
+    // The asset as the generator wrote it: every system binds it its own way.
+    const std::string file = ReadWholeFile(KB_SOURCE_DIR "/resources/bitmap-105.bmp");
+    ASSERT_GT(file.size(), 54u);
     uint32_t pixelOffset;
-    std::memcpy(&pixelOffset, file.data + 10, 4);
-    const uint8_t* bottomLeft = file.data + pixelOffset;  // stored blue, green, red
+    std::memcpy(&pixelOffset, file.data() + 10, 4);
+    const auto* bottomLeft = reinterpret_cast<const uint8_t*>(file.data()) + pixelOffset;  // blue, green, red
 
     const uint32_t name = LoadBitmapTexture(nullptr, 105);
     ASSERT_NE(name, 0u);
