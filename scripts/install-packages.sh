@@ -10,6 +10,9 @@ packages=(
   libgtest-dev libbenchmark-dev libmpfr-dev
   xvfb xdotool imagemagick xdg-utils
   libx11-dev lintian
+  # The Wayland test: a compositor with a headless backend, its screenshot
+  # and typing tools, and Python for the virtual pointer.
+  sway grim wtype python3
   # The ARM build: the cross compiler, the emulator, and the arm64 libraries
   # it links (installed beside this machine's own).
   g++-aarch64-linux-gnu qemu-user
