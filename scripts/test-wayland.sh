@@ -116,11 +116,15 @@ start_host() {
   tree_has '"fullscreen_mode": 1' || fail "the window is not full-screen"
 }
 
-# Pixels brighter than the near-black background (the brightest channel
-# above 48 of 255), in a screenshot of the whole output.
-hand_pixels() {
+# In a screenshot of the whole output: the pixels brighter than the host's
+# near-black clear colour (the brightest channel above 48 of 255), which are
+# hands, and those as dark as that colour, which show the host's frame and not
+# the compositor's grey behind a window that draws nothing.
+screenshot_counts() {
   as_user "${client[@]}" -- grim "$work/run/shot.png"
-  convert "$work/run/shot.png" -separate -evaluate-sequence max -threshold 19% -format '%[fx:int(mean*w*h+0.5)]' info:
+  convert "$work/run/shot.png" -separate -evaluate-sequence max \
+    \( +clone -threshold 19% -format '%[fx:int(mean*w*h+0.5)] ' -write info: +delete \) \
+    -threshold 8% -negate -format '%[fx:int(mean*w*h+0.5)]' info:
 }
 
 # Waits for the host to end after the input; it must end with status 0, its
@@ -149,14 +153,15 @@ still_running() {
 # It draws hands, natively, and leaves the idle timers of the desktop alone:
 # a screensaver that held them off would keep the screen from locking.
 start_host
-pixels=0
+bright=0 dark=0
 for _ in $(seq 60); do
-  pixels=$(hand_pixels)
-  [ "$pixels" -gt 500 ] && break
+  read -r bright dark <<< "$(screenshot_counts)"
+  [ "$bright" -gt 500 ] && [ "$dark" -gt $((640 * 480 / 2)) ] && break
   sleep 0.5
 done
-[ "$pixels" -gt 500 ] || fail "the screenshot shows no hands ($pixels bright pixels)"
-echo "test-wayland: the full-screen run draws hands ($pixels bright pixels of 640 x 480)"
+[ "$dark" -gt $((640 * 480 / 2)) ] || fail "the screenshot is not the host's frame ($dark dark pixels)"
+[ "$bright" -gt 500 ] || fail "the screenshot shows no hands ($bright bright pixels)"
+echo "test-wayland: the full-screen run draws hands ($bright bright and $dark background pixels of 640 x 480)"
 tree_has '"inhibit_idle": false' || fail "the run holds off the idle timers"
 # The pointer arriving over the window is no move of the user's.
 as_user "${client[@]}" -- python3 "$work/bin/wayland-pointer.py" enter "$SETTLE_MS"
