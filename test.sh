@@ -19,6 +19,10 @@
 #             qemu, with a seeded game that must end in the same state bits
 #             (scripts/test-aarch64.sh). Adds dpkg's arm64 architecture.
 #   fuzz      runs the MS3D reader's fuzzer for a minute (FUZZ_SECONDS).
+#   wayland   runs the program full-screen on a headless Wayland compositor
+#             (sway) with no X server, and ends it by key, click and pointer
+#             (scripts/test-wayland.sh). As root, adds a system user for the
+#             compositor for the run and removes it after.
 #
 # Each stage installs the Debian packages it needs (scripts/install-packages.sh;
 # root, or a user with sudo). Warnings are errors when CI=true.
@@ -26,7 +30,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/lib.sh
 jobs=$(nproc)
-all=(unit package windows sanitize arm fuzz)
+all=(unit package windows sanitize arm fuzz wayland)
 stages=("$@")
 [ ${#stages[@]} -eq 0 ] && stages=("${all[@]}")
 for stage in "${stages[@]}"; do
@@ -73,6 +77,11 @@ stage_arm() {
 
 stage_fuzz() {
   tools/ms3d-fuzz/run.sh build-fuzz "${FUZZ_SECONDS:-60}"
+}
+
+stage_wayland() {
+  native_build --target knucklebrawl_host
+  scripts/test-wayland.sh build
 }
 
 for stage in "${all[@]}"; do

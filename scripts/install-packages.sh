@@ -31,13 +31,16 @@ sanitize=("${unit[@]}")
 arm=("${unit[@]}" g++-aarch64-linux-gnu qemu-user
   libgl-dev:arm64 libglu1-mesa-dev:arm64 libegl-dev:arm64 libgtest-dev:arm64 libmpfr-dev:arm64)
 fuzz=("${build[@]}" clang libclang-rt-dev)
+# The Wayland test: a compositor with a headless backend, its screenshot
+# and typing tools, and Python for the virtual pointer.
+wayland=("${build[@]}" sway grim wtype python3)
 
 stages=("$@")
-[ ${#stages[@]} -eq 0 ] && stages=(unit package windows sanitize arm fuzz)
+[ ${#stages[@]} -eq 0 ] && stages=(unit package windows sanitize arm fuzz wayland)
 packages=()
 for stage in "${stages[@]}"; do
   case $stage in
-  run | unit | package | windows | sanitize | arm | fuzz)
+  run | unit | package | windows | sanitize | arm | fuzz | wayland)
     declare -n list=$stage
     packages+=("${list[@]}")
     unset -n list

@@ -2,7 +2,8 @@
 # The processor time the host takes in the window modes, on a private X
 # server (Xvfb, 1024 x 768, software OpenGL), as a share of one core: the
 # host's own user and system time over the wall time, for each set of
-# options given as one argument ("" is a window of its own).
+# options given as one argument ("" is a window of its own), with the frames
+# per second it drew meanwhile (from its --stats).
 #   tools/window-cpu.sh build/programs/linux/knucklebrawl 20 "" "--root" "--root --delay 50000"
 set -euo pipefail
 . "$(dirname "$0")/../scripts/lib.sh"
@@ -15,13 +16,15 @@ export XDG_CONFIG_HOME="$work/config"
 unset WAYLAND_DISPLAY XSCREENSAVER_WINDOW
 
 measure() {
-  local times user system wall
+  local times user system wall frames
   TIMEFORMAT='%U %S %R'
-  times=$({ time timeout -s TERM "$seconds" "$host" "$@" > /dev/null 2>&1 || true; } 2>&1)
+  times=$({ time timeout -s TERM "$seconds" "$host" --stats "$@" > /dev/null 2> "$work/stderr" || true; } 2>&1)
   read -r user system wall <<< "$times"
-  awk -v mode="${*:-(a window of its own)}" -v user="$user" -v sys="$system" -v wall="$wall" 'BEGIN {
-    printf "%-36s %5.1f %% of a core (user %.1f s, system %.1f s in %.1f s)\n",
-      mode, (user + sys) * 100 / wall, user, sys, wall }'
+  frames=$(sed -n 's/^stats: \([0-9]*\) frames.*/\1/p' "$work/stderr")
+  awk -v mode="${*:-(a window of its own)}" -v user="$user" -v sys="$system" -v wall="$wall" \
+    -v frames="${frames:-0}" 'BEGIN {
+    printf "%-36s %5.1f %% of a core, %5.1f fps (user %.1f s, system %.1f s in %.1f s)\n",
+      mode, (user + sys) * 100 / wall, frames / wall, user, sys, wall }'
 }
 
 for options in "$@"; do

@@ -82,6 +82,10 @@ std::string StartVideo()
         return "neither DISPLAY nor WAYLAND_DISPLAY is set";
     // The host handles SIGINT and SIGTERM itself, the same way in every mode.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // SDL holds off the system's idle timers by default; a screensaver must
+    // not, or the desktop's later steps (locking, powering the screen off)
+    // never come while it runs.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return std::string("the video system did not start: ") + SDL_GetError();
     const char* driver = SDL_GetCurrentVideoDriver();

@@ -165,7 +165,7 @@ TEST(ScreensaverConfig, DescribesTheSettingsInTheDocumentedFormat)
         const char *low, *high, *defaultValue;
     };
     for (const Slider& slider : {Slider{"-hands ", "10", "100", "20"}, Slider{"-hand-size ", "50", "400", "200"},
-                                 Slider{"-delay ", "0", "100000", "0"}}) {
+                                 Slider{"-delay ", "0", "100000", "30000"}}) {
         const Element* number = FindControl(description, slider.argument);
         ASSERT_NE(number, nullptr) << slider.argument;
         EXPECT_EQ(number->name, "number");
@@ -176,10 +176,14 @@ TEST(ScreensaverConfig, DescribesTheSettingsInTheDocumentedFormat)
     }
     // The frame rate is the daemon's speed: more delay is slower.
     EXPECT_EQ(Attribute(*FindControl(description, "-delay "), "convert"), "invert");
+    // A check box passes only what differs from the default (all three are
+    // off by default), so an unchanged box leaves the settings file to decide.
     for (const char* check : {"-background", "-skin-tones", "-fps"}) {
         const Element* box = FindControl(description, check);
         ASSERT_NE(box, nullptr) << check;
         EXPECT_EQ(box->name, "boolean");
+        EXPECT_EQ(Attribute(*box, "arg-set"), check);
+        EXPECT_FALSE(box->attributes.contains("arg-unset")) << check;
     }
 }
 
@@ -220,7 +224,7 @@ TEST(ScreensaverConfig, EveryArgumentItCanProduceRunsAndDefaultsChangeNothing)
             EXPECT_EQ(run.frames == plain.frames, std::string(key) == "arg-unset") << argument;
         }
     }
-    EXPECT_EQ(produced, 3 * 3 + 2 * 2 + 1);
+    EXPECT_EQ(produced, 3 * 3 + 3);
 }
 
 // The settings reach the module: the crowd's size and the hands' growth.
