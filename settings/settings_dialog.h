@@ -26,6 +26,9 @@ inline constexpr int32_t MAX_HAND_SIZE = 400;
 inline constexpr char HELP_DOCUMENT[] = "c:\\program files\\grommetworks\\kbrwl\\readme.htm";
 inline constexpr char PRODUCT_ADDRESS[] = KB_PRODUCT_URL;
 
+// The caption of the message box that tells of a save that failed.
+inline constexpr char SAVE_FAILURE_CAPTION[] = "Settings Not Saved";
+
 // Applies a WM_HSCROLL notification (wParam) to setting and to the thumb of
 // bar: line steps of 1, page steps of 10, thumb released, either end; the
 // result is clamped to minimum..maximum. Thumb tracking, end of scrolling
@@ -35,5 +38,7 @@ bool ApplyScrollCode(int32_t& setting, int32_t minimum, int32_t maximum, WPARAM 
 // The dialog procedure of template SETTINGS_DIALOG.
 INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Runs the settings dialog of the given module modally over parent.
+// Runs the settings dialog of the given module modally over parent. A
+// dialog that cannot be shown is reported as an error (ReportError), which
+// asks the host to quit.
 void RunSettingsDialog(void* parent, const void* instance);
