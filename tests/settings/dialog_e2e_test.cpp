@@ -207,4 +207,19 @@ TEST_F(SettingsDialogOnScreen, ASaveThatFailsShowsAMessageAndTheDialogStaysOpen)
     EXPECT_TRUE(Stored(configHome).DrawBG) << "the click made before the failed save was kept and saved";
 }
 
+// A module without its dialog library cannot show the dialog: it reports
+// an error, and the host ends with a failure status.
+TEST_F(SettingsDialogOnScreen, WithoutTheDialogLibraryTheHostFails)
+{
+    const std::string alone = home.path + "/alone";
+    std::filesystem::create_directories(alone);
+    std::filesystem::copy_file(KB_KNUCKLEBRAWL_PATH, alone + "/libknucklebrawl.so");
+    StartHost(home.path, {"--settings", "--module", alone + "/libknucklebrawl.so"});
+    ASSERT_GT(host, 0);
+    EXPECT_EQ(WaitForHost(30s), 1) << Said();
+    const std::string said = Said();
+    EXPECT_NE(said.find("Cannot show the settings dialog: "), std::string::npos) << said;
+    EXPECT_NE(said.find("Error!: The settings dialog cannot be shown."), std::string::npos) << said;
+}
+
 }  // namespace
