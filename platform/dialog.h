@@ -52,6 +52,8 @@ constexpr UINT BST_CHECKED = 1;
 constexpr WORD BN_CLICKED = 0;
 constexpr WORD STN_CLICKED = 0;
 constexpr int SW_HIDE = 0;
+constexpr UINT MB_OK = 0x00000000;
+constexpr UINT MB_ICONERROR = 0x00000010;
 
 constexpr WORD LOWORD(uintptr_t value)
 {
@@ -84,6 +86,10 @@ BOOL EndDialog(HWND dialog, INT_PTR result);
 // Only the file is carried out here; failure is silent, so nothing is returned.
 void ShellExecuteA(HWND owner, const char* verb, const char* file, const char* parameters, const char* directory,
                    int show);
+// Shows text under caption in a modal message box over owner (null: no
+// owner) with an OK button, and returns IDOK once it is closed. Of type,
+// MB_ICONERROR alone is looked at.
+int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
 
 #endif
 

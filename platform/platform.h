@@ -55,14 +55,38 @@ void OpenWithShell(const char* target);
 // value is replaced whole or not at all; a store kept in a file commits all
 // of a key's values at once when the key is closed, so a failed or
 // interrupted save leaves the previous values intact.
+//
+// A setting is a dword: a value of type SETTINGS_DWORD that is exactly 4
+// bytes long. Whatever else is stored under a setting's name (text, binary,
+// a wider or narrower number) counts as missing, so the setting takes its
+// default. The store reports types and sizes as they are; LoadSettings
+// applies this rule.
 struct SettingsKey;
+// The registry's number for a 4-byte little-endian integer (REG_DWORD).
+inline constexpr uint32_t SETTINGS_DWORD = 4;
+
+// Why the store could not be written, for the user: the file or key
+// concerned and the system's own reason ("No space left on device").
+struct SettingsFailure {
+    char place[4096] = {};
+    char reason[256] = {};
+};
+
 // Null when the key does not exist or cannot be read.
 SettingsKey* OpenSettingsKey(const char* subkey);
-// Null when the key cannot be created.
-SettingsKey* CreateSettingsKey(const char* subkey);
-// Copies the value's bytes into buffer. Fails when the value is missing or
-// longer than *size; on success *size is the number of bytes copied.
-bool QuerySettingsValue(SettingsKey* key, const char* name, uint8_t* buffer, uint32_t* size);
-// Stores a 4-byte integer value under name.
-void SetSettingsDword(SettingsKey* key, const char* name, uint32_t value);
-void CloseSettingsKey(SettingsKey* key);
+// Null, with why in *failure, when the key cannot be created or opened for
+// writing.
+SettingsKey* CreateSettingsKey(const char* subkey, SettingsFailure* failure);
+// Copies the value's bytes into buffer and tells its type. Fails when the
+// value is missing or longer than *size; on success *size is the number of
+// bytes copied.
+bool QuerySettingsValue(SettingsKey* key, const char* name, uint32_t* type, uint8_t* buffer, uint32_t* size);
+// Stores a 4-byte integer value under name, as SETTINGS_DWORD. False, with
+// why in *failure, when it cannot be stored.
+bool SetSettingsDword(SettingsKey* key, const char* name, uint32_t value, SettingsFailure* failure);
+// Closes the key. A key created for writing commits its values first,
+// unless one of them could not be set: false, with why in *failure, when
+// they were not all stored (a failure already told by SetSettingsDword is
+// left as it is). The key is closed either way; failure may be null for a
+// key opened for reading.
+bool CloseSettingsKey(SettingsKey* key, SettingsFailure* failure);

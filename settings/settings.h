@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 struct SettingsRecord {
     int32_t MaxHands;  // hands in the crowd
     int32_t HandSize;  // percent: spawned hands grow to HandSize × 0.01
@@ -18,7 +20,10 @@ inline constexpr char PRODUCT_CODE[] = "KBRWL";
 
 extern SettingsRecord Settings;
 
-// Fills Settings from the store; whatever is missing or unusable takes its default.
+// Fills Settings from the store; whatever is missing or unusable takes its
+// default. Only a dword is a setting (platform/platform.h).
 void LoadSettings();
-// Writes Settings to the store. A failure is silent and leaves the store as it was.
-void SaveSettings();
+// Writes Settings to the store. False, with the file or key and the reason
+// in *failure, when they could not be stored; a settings file then stays as
+// it was. Settings keeps the values either way.
+bool SaveSettings(SettingsFailure* failure);

@@ -1,8 +1,10 @@
 #include "settings/settings_dialog.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "settings/settings.h"
+#include "state/error_report.h"
 
 bool ApplyScrollCode(int32_t& setting, int32_t minimum, int32_t maximum, WPARAM wParam, HWND bar)
 {
@@ -39,13 +41,32 @@ void OpenTarget(const char* target)
     ShellExecuteA(nullptr, "open", target, nullptr, nullptr, SW_HIDE);
 }
 
+// A save that failed says where and why, over the dialog, which stays open
+// with everything the user set: the cause may be put right and OK pressed
+// again.
+void ShowSaveFailure(HWND dialog, const SettingsFailure& failure)
+{
+    char text[sizeof failure.place + sizeof failure.reason + 256];
+    std::snprintf(text, sizeof text,
+                  "The settings could not be saved to\n%s\n\n%s\n\n"
+                  "The settings dialog stays open with your changes: press OK to try again, or Cancel to "
+                  "leave the stored settings as they are.",
+                  failure.place, failure.reason);
+    MessageBoxA(dialog, text, SAVE_FAILURE_CAPTION, MB_OK | MB_ICONERROR);
+}
+
 INT_PTR OnCommand(HWND dialog, int id)
 {
     switch (id) {
-    case IDOK:
-        SaveSettings();
+    case IDOK: {
+        SettingsFailure failure;
+        if (!SaveSettings(&failure)) {
+            ShowSaveFailure(dialog, failure);
+            break;
+        }
         EndDialog(dialog, 1);
         break;
+    }
     case IDCANCEL:
         // The edits stay in memory until the next load; only the store is spared.
         EndDialog(dialog, 1);
@@ -71,17 +92,17 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
     case WM_INITDIALOG:
         // Always the stored values, whatever an earlier cancelled dialog left in memory.
         LoadSettings();
-        ShowScrollSetting(dialog, HANDS_BAR, MIN_HANDS, MAX_HANDS, Settings.MaxHands);
-        ShowScrollSetting(dialog, SIZE_BAR, MIN_HAND_SIZE, MAX_HAND_SIZE, Settings.HandSize);
+        ShowScrollSetting(dialog, HANDS_BAR, DIALOG_MIN_HANDS, DIALOG_MAX_HANDS, Settings.MaxHands);
+        ShowScrollSetting(dialog, SIZE_BAR, DIALOG_MIN_HAND_SIZE, DIALOG_MAX_HAND_SIZE, Settings.HandSize);
         CheckDlgButton(dialog, BACKGROUND_CHECK, Settings.DrawBG ? BST_CHECKED : BST_UNCHECKED);
         CheckDlgButton(dialog, SKINTONE_CHECK, Settings.Skintone ? BST_CHECKED : BST_UNCHECKED);
         return TRUE;
     case WM_HSCROLL: {
         HWND bar = reinterpret_cast<HWND>(lParam);
         switch (GetDlgCtrlID(bar)) {
-        case HANDS_BAR: return ApplyScrollCode(Settings.MaxHands, MIN_HANDS, MAX_HANDS, wParam, bar) ? TRUE : FALSE;
+        case HANDS_BAR: return ApplyScrollCode(Settings.MaxHands, DIALOG_MIN_HANDS, DIALOG_MAX_HANDS, wParam, bar) ? TRUE : FALSE;
         case SIZE_BAR:
-            return ApplyScrollCode(Settings.HandSize, MIN_HAND_SIZE, MAX_HAND_SIZE, wParam, bar) ? TRUE : FALSE;
+            return ApplyScrollCode(Settings.HandSize, DIALOG_MIN_HAND_SIZE, DIALOG_MAX_HAND_SIZE, wParam, bar) ? TRUE : FALSE;
         default: return FALSE;
         }
     }
@@ -92,5 +113,8 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 
 void RunSettingsDialog(void* parent, const void* instance)
 {
-    RunDialog(instance, SETTINGS_DIALOG, static_cast<HWND>(parent), SettingsDialogProc, 0);
+    // A dialog that cannot be shown is a failure the user must hear of, and
+    // a program that asked for it must not carry on as if it had been shown.
+    if (RunDialog(instance, SETTINGS_DIALOG, static_cast<HWND>(parent), SettingsDialogProc, 0) == -1)
+        ReportError("The settings dialog cannot be shown.");
 }

@@ -3,7 +3,10 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <new>
 #include <string>
 
 #include "platform/library.h"
@@ -46,16 +49,33 @@ const DialogRuntime* LoadDialogRuntime(const std::string& path, std::string* err
     return entry(&MODULE_SERVICES);
 }
 
+namespace {
+
+// The dialog library beside the module, or null after saying why. Its
+// paths are the one allocation on the way to a dialog: one that fails
+// fails the dialog, and no exception leaves the module.
+const DialogRuntime* LoadModuleDialogRuntime()
+{
+    try {
+        std::string error;
+        const DialogRuntime* runtime = LoadDialogRuntime(ModuleFolder() + "/" KB_DIALOG_LIBRARY_FILE, &error);
+        if (!runtime)
+            std::fprintf(stderr, "Cannot show the settings dialog: %s\n", error.c_str());
+        return runtime;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "Cannot show the settings dialog: %s\n", std::strerror(ENOMEM));
+        return nullptr;
+    }
+}
+
+}  // namespace
+
 INT_PTR RunDialog(const void* instance, uint16_t templateId, HWND parent, DLGPROC procedure, LPARAM initParam)
 {
-    if (!ActiveDialogRuntime) {
-        std::string error;
-        ActiveDialogRuntime = LoadDialogRuntime(ModuleFolder() + "/" KB_DIALOG_LIBRARY_FILE, &error);
-        if (!ActiveDialogRuntime) {
-            std::fprintf(stderr, "Cannot show the settings dialog: %s\n", error.c_str());
-            return -1;
-        }
-    }
+    if (!ActiveDialogRuntime)
+        ActiveDialogRuntime = LoadModuleDialogRuntime();
+    if (!ActiveDialogRuntime)
+        return -1;
     return ActiveDialogRuntime->runDialog(instance, templateId, parent, procedure, initParam);
 }
 
@@ -95,6 +115,11 @@ void ShellExecuteA(HWND owner, const char* verb, const char* file, const char* p
     ActiveDialogRuntime->shellExecute(owner, verb, file, parameters, directory, show);
 }
 
+int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type)
+{
+    return ActiveDialogRuntime->messageBox(owner, text, caption, type);
+}
+
 namespace {
 
 // Where the product installs its documents on the system it was made for.
@@ -112,13 +137,19 @@ const char* ResolveShellTarget(const char* target)
     constexpr size_t PREFIX = sizeof WINDOWS_PRODUCT_FOLDER - 1;
     if (strncasecmp(target, WINDOWS_PRODUCT_FOLDER, PREFIX) != 0)
         return target;
-    const std::string name = target + PREFIX;
-    // One resolved path at a time is enough: the dialog opens one document per click.
-    static std::string resolved;
-    // KB_HELP_FROM_MODULE: where the install puts the help document,
-    // relative to the module's folder (packaging/CMakeLists.txt).
-    resolved = ModuleFolder() + "/" KB_HELP_FROM_MODULE "/" + name;
-    if (!IsReadable(resolved))
-        resolved = std::string(KB_SOURCE_DOC_DIR) + "/" + name;
-    return resolved.c_str();
+    // Reached from a dialog procedure: an allocation that fails leaves the
+    // target as it is, which opens nothing, rather than throw through the toolkit.
+    try {
+        const std::string name = target + PREFIX;
+        // One resolved path at a time is enough: the dialog opens one document per click.
+        static std::string resolved;
+        // KB_HELP_FROM_MODULE: where the install puts the help document,
+        // relative to the module's folder (packaging/CMakeLists.txt).
+        resolved = ModuleFolder() + "/" KB_HELP_FROM_MODULE "/" + name;
+        if (!IsReadable(resolved))
+            resolved = std::string(KB_SOURCE_DOC_DIR) + "/" + name;
+        return resolved.c_str();
+    } catch (const std::bad_alloc&) {
+        return target;
+    }
 }

@@ -5,10 +5,13 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -421,8 +424,7 @@ DialogItem* FirstTabStop(DialogBox* box)
 
 // ---- The runtime's calls -------------------------------------------------------
 
-INT_PTR GtkRunDialog(const void* instance, uint16_t templateId, HWND /*parent: the host's windows are not GTK's*/,
-                     DLGPROC procedure, LPARAM initParam)
+INT_PTR RunDialogBox(const void* instance, uint16_t templateId, DLGPROC procedure, LPARAM initParam)
 {
     if (!gtk_init_check(nullptr, nullptr)) {
         std::fprintf(stderr, "Cannot show the settings dialog: there is no display to show it on.\n");
@@ -470,6 +472,20 @@ INT_PTR GtkRunDialog(const void* instance, uint16_t templateId, HWND /*parent: t
     gtk_style_context_remove_provider_for_screen(screen, GTK_STYLE_PROVIDER(style));
     g_object_unref(style);
     return box.result;
+}
+
+INT_PTR GtkRunDialog(const void* instance, uint16_t templateId, HWND /*parent: the host's windows are not GTK's*/,
+                     DLGPROC procedure, LPARAM initParam)
+{
+    // Building the dialog allocates; the module's export must never see the
+    // exception an allocation that fails would throw. The handlers that run
+    // once it is shown allocate nothing.
+    try {
+        return RunDialogBox(instance, templateId, procedure, initParam);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "Cannot show the settings dialog: %s\n", std::strerror(ENOMEM));
+        return -1;
+    }
 }
 
 HWND GtkGetDlgItem(HWND dialog, int id)
@@ -543,9 +559,22 @@ void ShellOpen(HWND, const char*, const char* file, const char*, const char*, in
     Module->openTarget(file);
 }
 
+int GtkMessageBox(HWND owner, const char* text, const char* caption, UINT type)
+{
+    GtkWindow* parent = owner ? GTK_WINDOW(ItemOf(owner)->box->window) : nullptr;
+    GtkWidget* box = gtk_message_dialog_new(parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                            (type & MB_ICONERROR) ? GTK_MESSAGE_ERROR : GTK_MESSAGE_OTHER,
+                                            GTK_BUTTONS_OK, "%s", text);
+    gtk_window_set_title(GTK_WINDOW(box), caption);
+    gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+    gtk_dialog_run(GTK_DIALOG(box));
+    gtk_widget_destroy(box);
+    return IDOK;
+}
+
 const DialogRuntime GTK_DIALOG_RUNTIME = {
-    GtkRunDialog,    GtkGetDlgItem,     GtkGetDlgCtrlID, GtkSetScrollRange,
-    GtkSetScrollPos, GtkCheckDlgButton, GtkEndDialog,    ShellOpen,
+    GtkRunDialog,      GtkGetDlgItem, GtkGetDlgCtrlID, GtkSetScrollRange, GtkSetScrollPos,
+    GtkCheckDlgButton, GtkEndDialog,  ShellOpen,       GtkMessageBox,
 };
 
 }  // namespace

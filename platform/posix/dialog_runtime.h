@@ -20,6 +20,7 @@ struct DialogRuntime {
     BOOL (*endDialog)(HWND dialog, INT_PTR result);
     void (*shellExecute)(HWND owner, const char* verb, const char* file, const char* parameters, const char* directory,
                          int show);
+    int (*messageBox)(HWND owner, const char* text, const char* caption, UINT type);
 };
 
 // What the dialog library needs of the module: its resources and its shell.

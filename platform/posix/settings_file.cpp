@@ -1,292 +1,577 @@
 // The per-user settings key as a small text file of typed values:
 //   $XDG_CONFIG_HOME/<subkey path>   (default ~/.config/<subkey path>)
-// where the subkey "Software\A\B" maps to the path A/B. Each line is
+// where the subkey "Software\A\B" maps to the path A/B. A value is a line
 //   "Name"=dword:0000002a          a 4-byte integer, in hexadecimal
 //   "Name"=hex(N):2a,00,...        any other value: its type number and bytes
-// Blank lines and lines starting with ';' or '#' are comments. A file that
-// does not parse is treated as unreadable and never rewritten on reading.
+//   "Name"=hex:2a,00               type 3 (binary), as .reg files write it
+// with blanks allowed around the name, the '=', the value and each byte, and
+// "dword:" and "hex" in any case. Lines end in LF or CRLF; the file may
+// begin with a byte-order mark. Comments (';' or '#'), [section] lines and
+// any line that is no value are skipped when reading and kept as they are
+// when saving: a save rewrites the lines of the values it sets in place
+// (name, indentation and line end kept), appends the values the file lacks,
+// and leaves every other byte alone. Reading never writes.
+//
+// Nothing here throws: paths and text live in fixed buffers, and the key,
+// the one allocation, fails as a failure result.
 #include <fcntl.h>
+#include <limits.h>
 #include <pwd.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
-#include <string>
-#include <vector>
+#include <new>
 
 #include "platform/platform.h"
 
 namespace {
 
-constexpr uint32_t TYPE_DWORD = 4;
 // Four settings take some hundred bytes; anything far larger is not ours.
-constexpr off_t MAX_FILE_BYTES = 64 * 1024;
+// A save never makes the file larger than this, so that it stays readable.
+constexpr size_t MAX_FILE_BYTES = 64 * 1024;
+constexpr char BYTE_ORDER_MARK[] = "\xEF\xBB\xBF";
+constexpr size_t BYTE_ORDER_MARK_BYTES = sizeof BYTE_ORDER_MARK - 1;
+constexpr uint32_t TYPE_BINARY = 3;
+// The kernel follows no more links than this in one path either.
+constexpr int MAX_LINKS = 40;
+constexpr char NOT_REGULAR[] = "Not a regular file";
 
-struct Value {
-    std::string name;
-    uint32_t type = 0;
-    std::vector<uint8_t> bytes;
-};
+using Path = char[PATH_MAX];
 
-std::string ConfigHome()
+template <size_t N>
+void CopyText(char (&to)[N], const char* from)
 {
+    // A text cut short says so.
+    if (size_t(std::snprintf(to, N, "%s", from)) >= N)
+        std::memcpy(to + N - 4, "...", 4);
+}
+
+void Fail(SettingsFailure* failure, const char* place, const char* reason)
+{
+    if (!failure)
+        return;
+    CopyText(failure->place, place);
+    CopyText(failure->reason, reason);
+}
+
+void Fail(SettingsFailure* failure, const char* place, int error)
+{
+    Fail(failure, place, std::strerror(error));
+}
+
+// ---- Where the file is ---------------------------------------------------------
+
+// "Software\Grommetworks\KBRWL" → "<config>/Grommetworks" and
+// "<config>/Grommetworks/KBRWL". Null, or why not, with as much of the
+// path as is known in file.
+const char* FindSettingsFile(const char* subkey, Path& folder, Path& file)
+{
+    constexpr char ROOT[] = "Software\\";
+    const char* relative = std::strncmp(subkey, ROOT, sizeof ROOT - 1) == 0 ? subkey + sizeof ROOT - 1 : subkey;
+    CopyText(file, relative);
+    if (!*relative || std::strstr(relative, ".."))
+        return "Not a settings key";
     // A relative XDG_CONFIG_HOME is invalid and ignored.
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
-        return xdg;
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') {
-        const passwd* user = getpwuid(getuid());
-        home = user ? user->pw_dir : nullptr;
-    }
-    return home ? std::string(home) + "/.config" : std::string();
-}
-
-// "Software\Grommetworks\KBRWL" → ("<config>/Grommetworks", "KBRWL").
-bool SettingsPath(const char* subkey, std::string* folder, std::string* file)
-{
-    std::string path = subkey;
-    const std::string root = "Software\\";
-    if (path.compare(0, root.size(), root) == 0)
-        path.erase(0, root.size());
-    for (char& c : path)
-        if (c == '\\')
-            c = '/';
-    const std::string home = ConfigHome();
-    const size_t slash = path.rfind('/');
-    if (home.empty() || path.empty() || path.find("..") != std::string::npos)
-        return false;
-    *folder = slash == std::string::npos ? home : home + "/" + path.substr(0, slash);
-    *file = home + "/" + path;
-    return true;
-}
-
-// Value names are told apart without regard to case, as the registry does.
-bool SameName(const std::string& stored, const char* name)
-{
-    return strcasecmp(stored.c_str(), name) == 0;
-}
-
-bool ParseHexBytes(const std::string& text, std::vector<uint8_t>* bytes)
-{
-    bytes->clear();
-    if (text.empty())
-        return true;
-    std::stringstream in(text);
-    std::string item;
-    while (std::getline(in, item, ',')) {
-        if (item.size() != 2 || !std::isxdigit(uint8_t(item[0])) || !std::isxdigit(uint8_t(item[1])))
-            return false;
-        bytes->push_back(uint8_t(std::stoul(item, nullptr, 16)));
-    }
-    return true;
-}
-
-bool ParseLine(const std::string& line, Value* value)
-{
-    if (line.size() < 4 || line[0] != '"')
-        return false;
-    const size_t close = line.find("\"=", 1);
-    if (close == std::string::npos || close == 1)
-        return false;
-    value->name = line.substr(1, close - 1);
-    const std::string data = line.substr(close + 2);
-    if (data.compare(0, 6, "dword:") == 0) {
-        const std::string digits = data.substr(6);
-        if (digits.size() != 8 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-            return false;
-        const uint32_t number = uint32_t(std::stoul(digits, nullptr, 16));
-        value->type = TYPE_DWORD;
-        value->bytes = {uint8_t(number), uint8_t(number >> 8), uint8_t(number >> 16), uint8_t(number >> 24)};
-        return true;
-    }
-    if (data.compare(0, 4, "hex(") == 0) {
-        const size_t end = data.find("):", 4);
-        if (end == std::string::npos || end == 4 || end > 12)
-            return false;
-        const std::string type = data.substr(4, end - 4);
-        if (type.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-            return false;
-        value->type = uint32_t(std::stoul(type, nullptr, 16));
-        return ParseHexBytes(data.substr(end + 2), &value->bytes);
-    }
-    return false;
-}
-
-// The whole file, when it is a regular file of at most MAX_FILE_BYTES. A
-// pipe would block the reader and a device may never end: neither is a
-// settings file. Opened without waiting and judged by what was opened.
-bool ReadSettingsText(const std::string& file, std::string* text)
-{
-    const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info {};
-    bool sound = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= MAX_FILE_BYTES;
-    char buffer[4096];
-    while (sound) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            sound = n == 0;
-            break;
+    const char* base = std::getenv("XDG_CONFIG_HOME");
+    const char* below = "";
+    if (!base || base[0] != '/') {
+        base = std::getenv("HOME");
+        if (!base || base[0] != '/') {
+            const passwd* user = getpwuid(getuid());
+            base = user ? user->pw_dir : nullptr;
         }
-        text->append(buffer, size_t(n));
-        sound = text->size() <= size_t(MAX_FILE_BYTES);
+        if (!base)
+            return "There is no home folder to keep settings in";
+        below = "/.config";
     }
-    close(fd);
-    return sound;
+    const int length = std::snprintf(file, sizeof file, "%s%s/%s", base, below, relative);
+    if (length < 0 || size_t(length) >= sizeof file)
+        return std::strerror(ENAMETOOLONG);
+    for (char* c = file + std::strlen(base) + std::strlen(below); *c; ++c)
+        if (*c == '\\')
+            *c = '/';
+    std::memcpy(folder, file, sizeof folder);
+    *std::strrchr(folder, '/') = '\0';
+    return nullptr;
 }
 
-bool ReadValues(const std::string& file, std::vector<Value>* values)
+// Each missing folder of the path, for the user alone. 0, or the error.
+int MakeFolders(Path& folder)
 {
-    std::string text;
-    if (!ReadSettingsText(file, &text))
-        return false;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line[0] == ';' || line[0] == '#')
-            continue;
-        Value value;
-        if (!ParseLine(line, &value))
-            return false;
-        values->push_back(value);
-    }
-    return !in.bad();
-}
-
-std::string FormatValue(const Value& value)
-{
-    char buffer[64];
-    if (value.type == TYPE_DWORD && value.bytes.size() == 4) {
-        const uint32_t number = uint32_t(value.bytes[0]) | uint32_t(value.bytes[1]) << 8 |
-            uint32_t(value.bytes[2]) << 16 | uint32_t(value.bytes[3]) << 24;
-        std::snprintf(buffer, sizeof buffer, "dword:%08x", number);
-        return "\"" + value.name + "\"=" + buffer;
-    }
-    std::snprintf(buffer, sizeof buffer, "hex(%x):", value.type);
-    std::string text = "\"" + value.name + "\"=" + buffer;
-    for (size_t i = 0; i < value.bytes.size(); ++i) {
-        std::snprintf(buffer, sizeof buffer, i ? ",%02x" : "%02x", value.bytes[i]);
-        text += buffer;
-    }
-    return text;
-}
-
-bool MakeFolders(const std::string& folder)
-{
-    for (size_t slash = 1; slash != std::string::npos;) {
-        slash = folder.find('/', slash + 1);
-        const std::string part = folder.substr(0, slash);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
+    for (char* slash = std::strchr(folder + 1, '/');; slash = std::strchr(slash + 1, '/')) {
+        if (slash)
+            *slash = '\0';
+        const int made = mkdir(folder, 0700);
+        const int error = errno;
+        if (slash)
+            *slash = '/';
+        if (made != 0 && error != EEXIST)
+            return error;
+        if (!slash)
+            break;
     }
     struct stat info {};
-    return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (stat(folder, &info) != 0)
+        return errno;
+    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
 }
 
-// Temporary file, flush, sync, rename: the old file stays whole until the
-// new one is complete.
-bool WriteAtomically(const std::string& file, const std::vector<Value>& values)
+// The file a save replaces: the settings file, or where its symbolic links
+// lead, so that a link stays a link and its target takes the new text. A
+// link to nothing yet leads to the file a save creates. 0, or the error.
+int FindSaveTarget(const Path& file, Path& target)
 {
-    std::string text = "; Knucklebrawl settings\n";
-    for (const Value& value : values)
-        text += FormatValue(value) + "\n";
-    std::string temporary = file + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0)
-        return false;
-    bool written = true;
-    for (size_t done = 0; written && done < text.size();) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        written = n > 0;
-        done += n > 0 ? size_t(n) : 0;
+    std::memcpy(target, file, sizeof target);
+    for (int links = 0;; ++links) {
+        struct stat info {};
+        if (lstat(target, &info) != 0)
+            return errno == ENOENT ? 0 : errno;
+        if (!S_ISLNK(info.st_mode))
+            return 0;
+        if (links == MAX_LINKS)
+            return ELOOP;
+        Path link;
+        const ssize_t length = readlink(target, link, sizeof link);
+        if (length < 0)
+            return errno;
+        if (size_t(length) >= sizeof link)
+            return ENAMETOOLONG;
+        link[length] = '\0';
+        // A relative link is relative to the folder that holds it.
+        const size_t folder = link[0] == '/' ? 0 : size_t(std::strrchr(target, '/') - target) + 1;
+        if (folder + size_t(length) >= sizeof target)
+            return ENAMETOOLONG;
+        std::memcpy(target + folder, link, size_t(length) + 1);
     }
-    written = written && fsync(fd) == 0;
-    written = close(fd) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), file.c_str()) != 0) {
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
 
 struct SettingsKey {
-    std::string file;
-    std::vector<Value> values;
+    Path target;                    // the file a save replaces
+    char text[MAX_FILE_BYTES + 1];  // the file as read, then as it will be saved
+    size_t length = 0;
     bool writable = false;
+    bool existed = false;  // a save keeps the mode of the file it replaces
+    mode_t mode = 0;
+    bool failed = false;  // a value could not be set: nothing is saved
 };
+
+namespace {
+
+// ---- Reading ---------------------------------------------------------------------
+
+enum class FileState { Read, Missing, Refused };
+
+// The whole file, when it is a regular file of at most MAX_FILE_BYTES. A
+// pipe would block the reader and a device may never end: neither is a
+// settings file. Opened without waiting and judged by what was opened.
+FileState ReadSettingsText(const char* file, SettingsKey* key, const char** reason)
+{
+    const int fd = open(file, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        *reason = std::strerror(error);
+        return error == ENOENT ? FileState::Missing : FileState::Refused;
+    }
+    struct stat info {};
+    *reason = nullptr;
+    if (fstat(fd, &info) != 0)
+        *reason = std::strerror(errno);
+    else if (S_ISDIR(info.st_mode))
+        *reason = std::strerror(EISDIR);
+    else if (!S_ISREG(info.st_mode))
+        *reason = NOT_REGULAR;
+    else if (size_t(info.st_size) > MAX_FILE_BYTES)
+        *reason = std::strerror(EFBIG);
+    key->length = 0;
+    key->mode = info.st_mode & 07777;
+    while (!*reason) {
+        const ssize_t n = read(fd, key->text + key->length, sizeof key->text - key->length);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            *reason = std::strerror(errno);
+        if (n <= 0)
+            break;
+        key->length += size_t(n);
+        if (key->length > MAX_FILE_BYTES)
+            *reason = std::strerror(EFBIG);
+    }
+    close(fd);
+    return *reason ? FileState::Refused : FileState::Read;
+}
+
+struct Span {
+    const char* data = nullptr;
+    size_t size = 0;
+};
+
+// One line of the text: [begin, end) without its line end; the next line
+// starts at next.
+struct Line {
+    size_t begin = 0, end = 0, next = 0;
+};
+
+size_t FirstLine(const SettingsKey* key)
+{
+    const bool marked =
+        key->length >= BYTE_ORDER_MARK_BYTES && std::memcmp(key->text, BYTE_ORDER_MARK, BYTE_ORDER_MARK_BYTES) == 0;
+    return marked ? BYTE_ORDER_MARK_BYTES : 0;
+}
+
+bool NextLine(const SettingsKey* key, size_t at, Line* line)
+{
+    if (at >= key->length)
+        return false;
+    const auto* newline = static_cast<const char*>(std::memchr(key->text + at, '\n', key->length - at));
+    line->begin = at;
+    line->end = newline ? size_t(newline - key->text) : key->length;
+    line->next = newline ? line->end + 1 : key->length;
+    if (line->end > at && key->text[line->end - 1] == '\r')
+        --line->end;
+    return true;
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+const char* SkipBlanks(const char* p, const char* end)
+{
+    while (p < end && IsBlank(*p))
+        ++p;
+    return p;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// One to eight hex digits and nothing else.
+bool ParseNumber(const char* p, const char* end, uint32_t* number)
+{
+    if (p == end || end - p > 8)
+        return false;
+    *number = 0;
+    for (; p < end; ++p) {
+        const int digit = HexDigit(*p);
+        if (digit < 0)
+            return false;
+        *number = *number << 4 | uint32_t(digit);
+    }
+    return true;
+}
+
+// A list of two-digit hex bytes separated by commas, possibly empty. With
+// out given, decodes at most capacity bytes into it. *count is the number
+// of bytes in the list.
+bool DecodeBytes(Span data, uint8_t* out, size_t capacity, size_t* count)
+{
+    const char* p = data.data;
+    const char* end = data.data + data.size;
+    *count = 0;
+    if (SkipBlanks(p, end) == end)
+        return true;
+    for (;;) {
+        p = SkipBlanks(p, end);
+        if (end - p < 2 || HexDigit(p[0]) < 0 || HexDigit(p[1]) < 0)
+            return false;
+        if (out) {
+            if (*count == capacity)
+                return false;
+            out[*count] = uint8_t(HexDigit(p[0]) << 4 | HexDigit(p[1]));
+        }
+        ++*count;
+        p = SkipBlanks(p + 2, end);
+        if (p == end)
+            return true;
+        if (*p != ',')
+            return false;
+        ++p;
+    }
+}
+
+bool StartsWithWord(const char* p, const char* end, const char* word)
+{
+    const size_t length = std::strlen(word);
+    return size_t(end - p) >= length && strncasecmp(p, word, length) == 0;
+}
+
+// A line that holds a value.
+struct ValueLine {
+    Line line;
+    Span name;  // in the text; the closing quote follows it
+    uint32_t type = 0;
+    bool digits = false;  // data is a dword's digits ("dword:"), not a list of bytes
+    Span data;
+};
+
+bool ParseValue(const char* begin, const char* end, ValueLine* value)
+{
+    const char* p = SkipBlanks(begin, end);
+    while (end > p && IsBlank(end[-1]))
+        --end;
+    if (p == end || *p != '"')
+        return false;
+    const auto* close = static_cast<const char*>(std::memchr(p + 1, '"', size_t(end - p - 1)));
+    if (!close || close == p + 1)
+        return false;
+    value->name = {p + 1, size_t(close - p - 1)};
+    p = SkipBlanks(close + 1, end);
+    if (p == end || *p != '=')
+        return false;
+    p = SkipBlanks(p + 1, end);
+    if (StartsWithWord(p, end, "dword:")) {
+        p = SkipBlanks(p + 6, end);
+        uint32_t number = 0;
+        value->type = SETTINGS_DWORD;
+        value->digits = true;
+        value->data = {p, size_t(end - p)};
+        return ParseNumber(p, end, &number);
+    }
+    value->digits = false;
+    if (StartsWithWord(p, end, "hex:")) {
+        value->type = TYPE_BINARY;
+        p += 4;
+    } else if (StartsWithWord(p, end, "hex(")) {
+        const auto* typeEnd = static_cast<const char*>(std::memchr(p, ')', size_t(end - p)));
+        if (!typeEnd || !ParseNumber(p + 4, typeEnd, &value->type) || end - typeEnd < 2 || typeEnd[1] != ':')
+            return false;
+        p = typeEnd + 2;
+    } else {
+        return false;
+    }
+    value->data = {p, size_t(end - p)};
+    size_t count = 0;
+    return DecodeBytes(value->data, nullptr, 0, &count);
+}
+
+// Value names are told apart without regard to case, as the registry does.
+bool SameName(Span stored, const char* name)
+{
+    return std::strlen(name) == stored.size && strncasecmp(stored.data, name, stored.size) == 0;
+}
+
+// The first line that holds a value of that name.
+bool FindValue(const SettingsKey* key, const char* name, ValueLine* value)
+{
+    for (size_t at = FirstLine(key); NextLine(key, at, &value->line); at = value->line.next)
+        if (ParseValue(key->text + value->line.begin, key->text + value->line.end, value) &&
+            SameName(value->name, name))
+            return true;
+    return false;
+}
+
+// ---- Saving ---------------------------------------------------------------------
+
+// Replaces removed bytes at `at` with inserted ones; false when the file
+// would grow past what a reader takes.
+bool Splice(SettingsKey* key, size_t at, size_t removed, const char* inserted, size_t count)
+{
+    if (key->length - removed + count > MAX_FILE_BYTES)
+        return false;
+    std::memmove(key->text + at + count, key->text + at + removed, key->length - at - removed);
+    std::memcpy(key->text + at, inserted, count);
+    key->length = key->length - removed + count;
+    return true;
+}
+
+bool Append(SettingsKey* key, const char* text)
+{
+    return Splice(key, key->length, 0, text, std::strlen(text));
+}
+
+// New lines end as the file's first line does.
+const char* LineEnd(const SettingsKey* key)
+{
+    const auto* newline = static_cast<const char*>(std::memchr(key->text, '\n', key->length));
+    return newline && newline > key->text && newline[-1] == '\r' ? "\r\n" : "\n";
+}
+
+// A new file beside target with the given permissions (the process's
+// umask applies), under a name nobody else uses. Its descriptor, or −1.
+int CreateTemporary(const char* target, mode_t mode, Path& temporary)
+{
+    static uint32_t sequence = 0;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    uint32_t state = uint32_t(getpid()) * 2654435761u ^ uint32_t(now.tv_nsec) ^ ++sequence * 40503u;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        state = state * 1664525u + 1013904223u;
+        const int length = std::snprintf(temporary, sizeof temporary, "%s.%08x", target, state);
+        if (length < 0 || size_t(length) >= sizeof temporary) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        const int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// Temporary file, flush, rename: the old file stays whole until the new one
+// is complete. The file keeps its mode; a new one gets what the user's
+// umask gives any new file. 0, or the error.
+int Commit(const SettingsKey* key)
+{
+    Path temporary;
+    const int fd = CreateTemporary(key->target, key->existed ? 0600 : 0666, temporary);
+    if (fd < 0)
+        return errno;
+    int error = key->existed && fchmod(fd, key->mode) != 0 ? errno : 0;
+    for (size_t done = 0; !error && done < key->length;) {
+        const ssize_t n = write(fd, key->text + done, key->length - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            error = n < 0 ? errno : EIO;
+        else
+            done += size_t(n);
+    }
+    if (!error && fsync(fd) != 0)
+        error = errno;
+    if (close(fd) != 0 && !error)
+        error = errno;
+    if (!error && std::rename(temporary, key->target) != 0)
+        error = errno;
+    if (error)
+        unlink(temporary);
+    return error;
+}
+
+}  // namespace
 
 SettingsKey* OpenSettingsKey(const char* subkey)
 {
-    auto* key = new SettingsKey;
-    std::string folder;
-    if (!SettingsPath(subkey, &folder, &key->file) || !ReadValues(key->file, &key->values)) {
+    Path folder, file;
+    if (FindSettingsFile(subkey, folder, file))
+        return nullptr;
+    auto* key = new (std::nothrow) SettingsKey;
+    const char* reason = nullptr;
+    if (!key || ReadSettingsText(file, key, &reason) != FileState::Read) {
         delete key;
         return nullptr;
     }
     return key;
 }
 
-SettingsKey* CreateSettingsKey(const char* subkey)
+SettingsKey* CreateSettingsKey(const char* subkey, SettingsFailure* failure)
 {
-    auto* key = new SettingsKey;
-    std::string folder;
-    if (!SettingsPath(subkey, &folder, &key->file) || !MakeFolders(folder)) {
+    Path folder, file;
+    if (const char* reason = FindSettingsFile(subkey, folder, file)) {
+        Fail(failure, file, reason);
+        return nullptr;
+    }
+    if (const int error = MakeFolders(folder)) {
+        Fail(failure, file, error);
+        return nullptr;
+    }
+    auto* key = new (std::nothrow) SettingsKey;
+    if (!key) {
+        Fail(failure, file, ENOMEM);
+        return nullptr;
+    }
+    if (const int error = FindSaveTarget(file, key->target)) {
+        Fail(failure, file, error);
         delete key;
         return nullptr;
     }
-    // Keep the values already stored; a file that does not parse is replaced.
-    if (!ReadValues(key->file, &key->values))
-        key->values.clear();
+    // The values already stored, and every other line, are kept. What is
+    // there but cannot be read is not replaced: nothing of the user's is lost.
+    const char* reason = nullptr;
+    const FileState state = ReadSettingsText(key->target, key, &reason);
+    if (state == FileState::Refused) {
+        Fail(failure, key->target, reason);
+        delete key;
+        return nullptr;
+    }
+    key->existed = state == FileState::Read;
+    if (!key->existed)
+        key->length = 0;
     key->writable = true;
     return key;
 }
 
-bool QuerySettingsValue(SettingsKey* key, const char* name, uint8_t* buffer, uint32_t* size)
+bool QuerySettingsValue(SettingsKey* key, const char* name, uint32_t* type, uint8_t* buffer, uint32_t* size)
 {
-    for (const Value& value : key->values) {
-        if (!SameName(value.name, name))
-            continue;
-        if (value.bytes.size() > *size)
+    ValueLine value;
+    if (!FindValue(key, name, &value))
+        return false;
+    if (value.digits) {
+        uint32_t number = 0;
+        ParseNumber(value.data.data, value.data.data + value.data.size, &number);
+        if (*size < 4)
             return false;
-        std::memcpy(buffer, value.bytes.data(), value.bytes.size());
-        *size = uint32_t(value.bytes.size());
-        return true;
+        for (int i = 0; i < 4; ++i)
+            buffer[i] = uint8_t(number >> 8 * i);
+        *size = 4;
+    } else {
+        size_t count = 0;
+        DecodeBytes(value.data, nullptr, 0, &count);
+        if (count > *size)
+            return false;
+        DecodeBytes(value.data, buffer, *size, &count);
+        *size = uint32_t(count);
     }
-    return false;
+    *type = value.type;
+    return true;
 }
 
-void SetSettingsDword(SettingsKey* key, const char* name, uint32_t number)
+bool SetSettingsDword(SettingsKey* key, const char* name, uint32_t number, SettingsFailure* failure)
 {
-    const std::vector<uint8_t> bytes = {uint8_t(number), uint8_t(number >> 8), uint8_t(number >> 16),
-                                        uint8_t(number >> 24)};
-    // A value already stored keeps the name it was stored under.
-    for (Value& existing : key->values)
-        if (SameName(existing.name, name)) {
-            existing.type = TYPE_DWORD;
-            existing.bytes = bytes;
-            return;
-        }
-    key->values.push_back(Value{name, TYPE_DWORD, bytes});
+    char digits[9];
+    std::snprintf(digits, sizeof digits, "%08x", number);
+    ValueLine value;
+    bool set = true;
+    if (FindValue(key, name, &value)) {
+        // The name keeps its spelling, the line its indentation and line end.
+        char rest[17];
+        std::snprintf(rest, sizeof rest, "\"=dword:%s", digits);
+        const size_t at = size_t(value.name.data + value.name.size - key->text);
+        set = Splice(key, at, value.line.end - at, rest, sizeof rest - 1);
+    } else {
+        const char* end = LineEnd(key);
+        if (key->length == 0)
+            set = Append(key, "; Knucklebrawl settings") && Append(key, end);
+        else if (key->text[key->length - 1] != '\n')
+            set = Append(key, end);
+        set = set && Append(key, "\"") && Append(key, name) && Append(key, "\"=dword:") && Append(key, digits) &&
+            Append(key, end);
+    }
+    if (!set) {
+        key->failed = true;
+        Fail(failure, key->target, EFBIG);
+    }
+    return set;
 }
 
-void CloseSettingsKey(SettingsKey* key)
+bool CloseSettingsKey(SettingsKey* key, SettingsFailure* failure)
 {
-    if (key && key->writable)
-        WriteAtomically(key->file, key->values);
+    if (!key)
+        return true;
+    bool saved = !key->writable;
+    if (key->writable && !key->failed) {
+        const int error = Commit(key);
+        if (error)
+            Fail(failure, key->target, error);
+        saved = error == 0;
+    }
     delete key;
+    return saved;
 }

@@ -43,8 +43,11 @@ int ShowSettings(const std::string& modulePath)
     if (!LoadModule(modulePath, &module))
         return 1;
     module.DisplayDialog(nullptr, nullptr, 0);
+    // A dialog that could not be shown is an error the module reports,
+    // which asks the host to quit.
+    const bool failed = ModuleRequestedQuit();
     UnloadModule(&module);
-    return 0;
+    return failed ? 1 : 0;
 }
 
 int RunWindowOrFallBack(const HostOptions& options)

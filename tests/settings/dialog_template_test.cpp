@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host_channel.h"
 #include "settings/settings.h"
 #include "settings/settings_dialog.h"
 #include "tests/support/private_registry.h"
@@ -211,6 +212,121 @@ TEST_F(WindowsSettingsDialog, EnterSavesAndEscapeDoesNot)
         LoadSettings();
         EXPECT_EQ(Settings.MaxHands, key == VK_RETURN ? 31 : 30);
     }
+}
+
+// OK that cannot save: the system's message box over the dialog names the
+// key and the reason, the dialog stays open with the user's change, and
+// once the cause is gone, OK saves it. A timer plays the user inside the
+// modal loops.
+struct FailingSave {
+    int step = 0;
+    int ticks = 0;
+    HWND dialog = nullptr;
+    std::string message;  // the message box's text
+    bool openUnderTheMessage = false;
+    bool openAfterTheMessage = false;
+    bool failedAgain = false;
+};
+FailingSave Script;
+
+BOOL CALLBACK CollectStaticText(HWND control, LPARAM text)
+{
+    if (ClassOf(control) == "Static" && !TextOf(control).empty())
+        *reinterpret_cast<std::string*>(text) += TextOf(control) + "\n";
+    return TRUE;
+}
+
+void PressOk(HWND dialog)
+{
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+}
+
+void CALLBACK PlayFailingSave(HWND, UINT, UINT_PTR, DWORD)
+{
+    HWND box = FindWindowA(nullptr, SAVE_FAILURE_CAPTION);
+    if (++Script.ticks > 200) {
+        // Something went wrong: end it all rather than hang.
+        if (box)
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+        if (Script.dialog)
+            EndDialog(Script.dialog, 99);
+        return;
+    }
+    switch (Script.step) {
+    case 0:
+        Script.dialog = FindWindowA(nullptr, "Knucklebrawl Settings");
+        if (!Script.dialog)
+            return;
+        SendMessageA(Script.dialog, WM_HSCROLL, MAKEWPARAM(SB_LINERIGHT, 0),
+                     reinterpret_cast<LPARAM>(GetDlgItem(Script.dialog, HANDS_BAR)));
+        PressOk(Script.dialog);
+        Script.step = 1;
+        return;
+    case 1:
+        if (!box)
+            return;
+        EnumChildWindows(box, CollectStaticText, reinterpret_cast<LPARAM>(&Script.message));
+        Script.openUnderTheMessage = IsWindow(Script.dialog) && IsWindowVisible(Script.dialog);
+        // The cause goes away: the volatile keys (all of the path that was
+        // created with the volatile parent) that refused the lasting one.
+        RegDeleteTreeA(HKEY_CURRENT_USER, "Software");
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        Script.step = 2;
+        return;
+    case 2:
+        if (box)
+            return;
+        Script.openAfterTheMessage = IsWindow(Script.dialog) && IsWindowVisible(Script.dialog);
+        PressOk(Script.dialog);
+        Script.step = 3;
+        return;
+    case 3:
+        // A second message box would mean that the second OK failed too.
+        Script.failedAgain = box != nullptr;
+        if (box)
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+        return;
+    }
+}
+
+TEST_F(WindowsSettingsDialog, OkThatCannotSaveShowsWhereAndWhyAndTheDialogStaysOpen)
+{
+    HKEY volatileParent = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Grommetworks", 0, nullptr, REG_OPTION_VOLATILE, KEY_WRITE,
+                              nullptr, &volatileParent, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(volatileParent);
+    Script = FailingSave{};
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, PlayFailingSave);
+    ASSERT_NE(timer, 0u);
+    const INT_PTR result = RunDialog(nullptr, SETTINGS_DIALOG, nullptr, SettingsDialogProc, 0);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(result, 1);
+    EXPECT_FALSE(Script.failedAgain);
+    EXPECT_NE(Script.message.find("HKEY_CURRENT_USER\\Software\\Grommetworks\\KBRWL"), std::string::npos)
+        << Script.message;
+    EXPECT_NE(Script.message.find("volatile"), std::string::npos) << "the system's reason: " << Script.message;
+    EXPECT_TRUE(Script.openUnderTheMessage);
+    EXPECT_TRUE(Script.openAfterTheMessage);
+    EXPECT_EQ(Settings.MaxHands, 21);
+    Settings = SettingsRecord{};
+    LoadSettings();
+    EXPECT_EQ(Settings.MaxHands, 21) << "the step made before the failed save was saved on the second OK";
+}
+
+// The module cannot show a dialog its instance lacks: it reports the error
+// (here on standard error) and asks the host to quit.
+TEST_F(WindowsSettingsDialog, ADialogThatCannotBeShownIsReportedAsAnError)
+{
+    testing::internal::CaptureStderr();
+    RunSettingsDialog(nullptr, GetModuleHandleA("kernel32.dll"));
+    const std::string said = testing::internal::GetCapturedStderr();
+    MSG quit{};
+    const bool quitPosted = PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    EXPECT_EQ(said, "Error!: The settings dialog cannot be shown.\n");
+    EXPECT_TRUE(quitPosted);
+    EXPECT_EQ(KnucklebrawlHostChannel.quitRequested, 1);
+    KnucklebrawlHostChannel.quitRequested = 0;
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // under a private tree that stands in for HKEY_CURRENT_USER.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "settings/settings.h"
 #include "tests/support/private_registry.h"
 
@@ -55,15 +58,34 @@ TEST_F(RegistryStore, ReadsTheFourValuesOutOfRangeAndAll)
     ExpectSettings(500, -1, true, true);
 }
 
-// Only a value of exactly 4 bytes is taken, whatever its type says.
-TEST_F(RegistryStore, ValuesThatAreNotFourBytesYieldTheirDefaults)
+// Only a REG_DWORD of exactly 4 bytes is a setting: whatever else has its
+// name counts as missing.
+TEST_F(RegistryStore, ValuesThatAreNotDwordsYieldTheirDefaults)
 {
-    StoreSettingsValue("MaxHands", REG_QWORD, {50, 0, 0, 0, 0, 0, 0, 0});
-    StoreSettingsValue("HandSize", REG_BINARY, {150, 0});
-    StoreSettingsValue("DrawBG", REG_SZ, {'1', 0});
-    StoreSettingsValue("Skintone", REG_BINARY, {1, 0, 0, 0});
+    const struct {
+        const char* what;
+        DWORD type;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"text \"100\", 4 bytes with its end", REG_SZ, {'1', '0', '0', 0}},
+        {"expandable text", REG_EXPAND_SZ, {'5', '0', 0, 0}},
+        {"4 binary bytes", REG_BINARY, {50, 0, 0, 0}},
+        {"a big-endian dword", REG_DWORD_BIG_ENDIAN, {0, 0, 0, 50}},
+        {"a qword", REG_QWORD, {50, 0, 0, 0, 0, 0, 0, 0}},
+        {"a dword of 2 bytes", REG_DWORD, {50, 0}},
+        {"a dword of 5 bytes", REG_DWORD, {50, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"MaxHands", "HandSize", "DrawBG", "Skintone"})
+            StoreSettingsValue(name, c.type, c.bytes);
+        Settings = SettingsRecord{-1, -1, true, true};
+        LoadSettings();
+        ExpectSettings(20, 200, false, false);
+    }
+    StoreSettingsDword("HandSize", 150);
     LoadSettings();
-    ExpectSettings(20, 200, false, true);
+    ExpectSettings(20, 150, false, false);
 }
 
 TEST_F(RegistryStore, SaveCreatesTheKeyWithFourDwordsAndBooleansAsOne)
@@ -72,7 +94,8 @@ TEST_F(RegistryStore, SaveCreatesTheKeyWithFourDwordsAndBooleansAsOne)
     StoreSettingsValue("Other", REG_BINARY, {1, 2});
     LoadSettings();
     Settings.MaxHands = 99;
-    SaveSettings();
+    SettingsFailure failure;
+    ASSERT_TRUE(SaveSettings(&failure)) << failure.place << ": " << failure.reason;
     ExpectStoredDword("MaxHands", 99);
     ExpectStoredDword("HandSize", 200);
     ExpectStoredDword("DrawBG", 1);
@@ -87,8 +110,9 @@ TEST_F(RegistryStore, SaveCreatesTheKeyWithFourDwordsAndBooleansAsOne)
 }
 
 // The registry refuses a lasting key under a volatile one: the save cannot
-// create its key, and must change nothing and show nothing.
-TEST_F(RegistryStore, AKeyThatCannotBeCreatedChangesNothingAndShowsNothing)
+// create its key. It says which key and the system's reason, changes
+// nothing, and shows nothing itself: telling the user is the dialog's part.
+TEST_F(RegistryStore, AKeyThatCannotBeCreatedIsReportedAndChangesNothing)
 {
     HKEY volatileParent = nullptr;
     ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Grommetworks", 0, nullptr, REG_OPTION_VOLATILE, KEY_WRITE,
@@ -97,8 +121,13 @@ TEST_F(RegistryStore, AKeyThatCannotBeCreatedChangesNothingAndShowsNothing)
     RegCloseKey(volatileParent);
     Settings = SettingsRecord{42, 120, true, false};
     testing::internal::CaptureStderr();
-    SaveSettings();
+    SettingsFailure failure;
+    EXPECT_FALSE(SaveSettings(&failure));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_STREQ(failure.place, "HKEY_CURRENT_USER\\Software\\Grommetworks\\KBRWL");
+    // The system's own words for ERROR_CHILD_MUST_BE_VOLATILE, without their line break.
+    EXPECT_NE(std::string(failure.reason).find("volatile"), std::string::npos) << failure.reason;
+    EXPECT_EQ(std::string(failure.reason).find_first_of("\r\n"), std::string::npos) << failure.reason;
     EXPECT_FALSE(SettingsKeyExists());
     ExpectSettings(42, 120, true, false);
     LoadSettings();

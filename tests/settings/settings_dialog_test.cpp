@@ -122,9 +122,16 @@ void RecordShellExecute(HWND owner, const char* verb, const char* file, const ch
            Text(parameters) + ", " + Text(directory) + ", " + std::to_string(show) + ")");
 }
 
+int RecordMessageBox(HWND owner, const char* text, const char* caption, UINT type)
+{
+    Record("MessageBox(" + std::to_string(IdOf(owner)) + ", " + Text(text) + ", " + Text(caption) + ", " +
+           std::to_string(type) + ")");
+    return IDOK;
+}
+
 const DialogRuntime RECORDING_RUNTIME = {
-    RecordRunDialog,    RecordGetDlgItem,     RecordGetDlgCtrlID, RecordSetScrollRange,
-    RecordSetScrollPos, RecordCheckDlgButton, RecordEndDialog,    RecordShellExecute,
+    RecordRunDialog,      RecordGetDlgItem, RecordGetDlgCtrlID, RecordSetScrollRange, RecordSetScrollPos,
+    RecordCheckDlgButton, RecordEndDialog,  RecordShellExecute, RecordMessageBox,
 };
 
 // ---- Fixture ---------------------------------------------------------------------
@@ -355,6 +362,52 @@ TEST_F(SettingsDialog, CancelOnAFreshAccountCreatesNoStore)
     Scroll(HANDS_BAR, SB_RIGHT);
     Command(IDCANCEL);
     EXPECT_FALSE(OpenSettingsKey("Software\\Grommetworks\\KBRWL"));
+}
+
+// OK that cannot save says where and why over the dialog, which stays open
+// with the edits; once the cause is gone, OK saves them and ends it.
+TEST_F(SettingsDialog, OkThatCannotSaveSaysWhereAndWhyAndTheDialogStaysOpen)
+{
+    const std::string blocker = home.path + "/blocker";
+    WriteWholeFile(blocker, "a file where the settings folder should be");
+    setenv("XDG_CONFIG_HOME", blocker.c_str(), 1);
+    Open();
+    Scroll(HANDS_BAR, SB_PAGERIGHT);
+    Command(SKINTONE_CHECK);
+    recording.calls.clear();
+
+    EXPECT_EQ(Command(IDOK), TRUE);
+    EXPECT_EQ(recording.calls,
+              Calls{"MessageBox(0, \"The settings could not be saved to\n" + blocker +
+                    "/Grommetworks/KBRWL\n\nNot a directory\n\nThe settings dialog stays open with your changes: "
+                    "press OK to try again, or Cancel to leave the stored settings as they are.\", "
+                    "\"Settings Not Saved\", 16)"});
+    EXPECT_FALSE(recording.ended);
+    EXPECT_EQ(Settings.MaxHands, 30);
+    EXPECT_TRUE(Settings.Skintone);
+
+    std::filesystem::remove(blocker);
+    recording.calls.clear();
+    EXPECT_EQ(Command(IDOK), TRUE);
+    EXPECT_EQ(recording.calls, Calls{"EndDialog(1)"});
+    Settings = SettingsRecord{};
+    LoadSettings();
+    EXPECT_EQ(Settings.MaxHands, 30);
+    EXPECT_TRUE(Settings.Skintone);
+}
+
+// Without its dialog library beside it, the module cannot show the dialog:
+// an error it reports, not a silent return.
+TEST_F(SettingsDialog, ADialogThatCannotBeShownIsReportedAsAnError)
+{
+    ActiveDialogRuntime = nullptr;
+    testing::internal::CaptureStderr();
+    RunSettingsDialog(nullptr, nullptr);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ActiveDialogRuntime, nullptr) << "no dialog library lies beside the test program";
+    EXPECT_NE(said.find("Cannot show the settings dialog: "), std::string::npos) << said;
+    EXPECT_NE(said.find(KB_DIALOG_LIBRARY_FILE), std::string::npos) << said;
+    EXPECT_NE(said.find("Error!: The settings dialog cannot be shown."), std::string::npos) << said;
 }
 
 // ---- Check boxes and the other commands ---------------------------------------------
