@@ -5,15 +5,28 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <utility>
 
 bool WritePng(const std::string& path, int width, int height, const uint8_t* rgbaTopDown, PngCompression compression)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        std::fprintf(stderr, "knucklebrawl: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    // Written beside the file and renamed into place, so the file's name
+    // never holds half a picture, whatever stops the writing.
+    const std::string partial = path + ".part";
+    const auto fail = [&](const char* reason) {
+        std::fprintf(stderr, "knucklebrawl: cannot write %s: %s\n", path.c_str(), reason);
+        std::remove(partial.c_str());
         return false;
+    };
+    std::vector<uint8_t> rgb;
+    try {
+        rgb.resize(size_t(width) * size_t(height) * 3);
+    } catch (const std::bad_alloc&) {
+        return fail(std::strerror(ENOMEM));
     }
+    std::FILE* file = std::fopen(partial.c_str(), "wb");
+    if (!file)
+        return fail(std::strerror(errno));
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = png_uint_32(width);
@@ -22,17 +35,20 @@ bool WritePng(const std::string& path, int width, int height, const uint8_t* rgb
     if (compression == PngCompression::Fast)
         image.flags |= PNG_IMAGE_FLAG_FAST;
     // Keep the colour bytes only, so the file is opaque.
-    std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
     for (size_t pixel = 0, count = size_t(width) * size_t(height); pixel < count; ++pixel)
         std::memcpy(&rgb[pixel * 3], &rgbaTopDown[pixel * 4], 3);
-    const bool written = png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr) != 0;
+    errno = 0;
+    const bool written = png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr) != 0 &&
+        std::fflush(file) == 0 && !std::ferror(file);
+    // The system's reason (a full disk) says more than the encoder's.
+    const int writeError = errno;
     const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        std::fprintf(stderr, "knucklebrawl: cannot write %s: %s\n", path.c_str(),
-                     written ? std::strerror(errno) : image.message);
-        std::remove(path.c_str());
-        return false;
-    }
+    if (!written)
+        return fail(writeError ? std::strerror(writeError) : image.message);
+    if (!closed)
+        return fail(std::strerror(errno));
+    if (std::rename(partial.c_str(), path.c_str()) != 0)
+        return fail(std::strerror(errno));
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "kit/frame_step.h"
@@ -59,10 +60,21 @@ void GetRenderSize(void* system, int* width, int* height)
     *height = target->height;
 }
 
+bool NoMemoryFor(const RenderTarget& target)
+{
+    std::fprintf(stderr, "knucklebrawl: not enough memory for frames of %dx%d\n", target.width, target.height);
+    return false;
+}
+
 bool TakeFrame(void* system)
 {
     auto* target = static_cast<RenderTarget*>(system);
-    std::vector<uint8_t> pixels = ReadFramePixels(target->width, target->height);
+    std::vector<uint8_t> pixels;
+    try {
+        pixels = ReadFramePixels(target->width, target->height);
+    } catch (const std::bad_alloc&) {
+        return NoMemoryFor(*target);
+    }
     AddToContactSheet(&target->sheet, target->frame, pixels.data());
     const std::string path = FramePath(target->options->renderFolder, target->frame++);
     return target->writer.Write(path, target->width, target->height, std::move(pixels));
@@ -86,7 +98,14 @@ int RunRender(const HostOptions& options)
         UnloadModule(&module);
         return 1;
     }
-    target.sheet = PlanContactSheet(options.frames, target.width, target.height);
+    try {
+        target.sheet = PlanContactSheet(options.frames, target.width, target.height);
+    } catch (const std::bad_alloc&) {
+        NoMemoryFor(target);
+        DestroyHeadlessGl(headless);
+        UnloadModule(&module);
+        return 1;
+    }
     FramePacing pacing;
     pacing.fixedSeconds = 1.0 / options.run.fps.value_or(DEFAULT_FPS);
     pacing.frameLimit = options.frames;
