@@ -74,11 +74,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "knucklebrawl: %s\nTry 'knucklebrawl --help'.\n", error.c_str());
         return 2;
     }
-    if (options.modulePath.empty())
+    if (options.mode == HostMode::Help) {
+        std::fputs(HOST_USAGE, stdout);
+        return 0;
+    }
+    if (options.modulePath.empty()) {
+        const ModuleSearch search = FindModule();
+        if (search.found.empty()) {
+            std::fprintf(stderr, "knucklebrawl: %s\n", MissingModuleMessage(search).c_str());
+            return 1;
+        }
         options.window.run.modulePath = options.render.modulePath = options.simulate.modulePath = options.modulePath =
-            DefaultModulePath();
+            search.found;
+    }
     switch (options.mode) {
-    case HostMode::Help: std::fputs(HOST_USAGE, stdout); return 0;
+    case HostMode::Help: break;
     case HostMode::Version: return ShowVersion(options.modulePath);
     case HostMode::Settings: return ShowSettings(options.modulePath);
     case HostMode::Render: return RunRender(options.render);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct ModuleApi {
     void* library = nullptr;  // the system's handle, also the module's instance handle
@@ -32,10 +33,21 @@ struct ModuleApi {
 inline constexpr int MODULE_EXPORT_COUNT = 13;
 extern const char* const MODULE_EXPORT_NAMES[MODULE_EXPORT_COUNT];
 
-// The library to load when none is named: the one beside this program, else
-// the installed one in the program's private library folder, else the one
-// this build made, else whatever the system finds by its name.
-std::string DefaultModulePath();
+// Where a program looks for the module when none is named: beside itself,
+// then where it was installed, and nowhere else. A build that is not
+// installed lays the module beside its programs too.
+struct ModuleSearch {
+    std::vector<std::string> places;  // the files looked for, in order
+    std::string unrecorded;           // why an install's place is unknown, when it is; else empty
+    std::string found;                // the first of the places that exists; empty when none does
+};
+// The places of this system, not yet looked in (module_places.cpp, or
+// win32/module_places.cpp on Windows).
+ModuleSearch ModulePlaces();
+ModuleSearch FindModule();
+// What a program says when the search found nothing: the file it wanted and
+// every place it looked.
+std::string MissingModuleMessage(const ModuleSearch& search);
 
 // Loads the library and resolves every export. On failure prints which file
 // or which exports are missing, leaves nothing loaded and returns false.

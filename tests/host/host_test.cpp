@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/png_file.h"
+#include "tests/support/processes.h"
 #include "tests/support/temp_folder.h"
 
 extern char** environ;
@@ -201,6 +202,32 @@ TEST(Host, WithoutADisplayFallsBackToHeadlessFrames)
     EXPECT_EQ(LoadImage(frames + FrameName(119)).height, 24);
     EXPECT_FALSE(std::filesystem::exists(frames + FrameName(120)));
     EXPECT_EQ(LoadImage(frames + "sheet.png").width, 4 * 8);
+}
+
+// The host finds its module beside itself, or in the installed layout, and
+// nowhere else (not in the folder it runs in); missing, it says which file
+// and every place it looked.
+TEST(Host, FindsItsModuleBesideItselfAndSaysWhereItLooked)
+{
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string bin = folder.path + "/bin";
+    std::filesystem::create_directories(bin);
+    std::filesystem::copy_file(KB_KNUCKLEBRAWL_HOST_PATH, bin + "/knucklebrawl");
+    std::filesystem::copy_file(KB_KNUCKLEBRAWL_PATH, folder.path + "/libknucklebrawl.so");
+    const std::string command = "cd '" + folder.path + "' && '" + bin + "/knucklebrawl' --version 2>&1";
+    const CommandRun alone = RunCommand(command);
+    EXPECT_EQ(alone.status, 1) << alone.output;
+    EXPECT_NE(alone.output.find("The module libknucklebrawl.so was not found. Looked for:\n  " + bin +
+                                "/libknucklebrawl.so\n  " + folder.path + "/"),
+              std::string::npos)
+        << alone.output;
+    EXPECT_EQ(alone.output.find("Knucklebrawl 3D Screensaver"), std::string::npos) << alone.output;
+
+    std::filesystem::copy_file(KB_KNUCKLEBRAWL_PATH, bin + "/libknucklebrawl.so");
+    const CommandRun beside = RunCommand(command);
+    EXPECT_EQ(beside.status, 0) << beside.output;
+    EXPECT_NE(beside.output.find("(" + bin + "/libknucklebrawl.so)"), std::string::npos) << beside.output;
 }
 
 TEST(Host, ModuleThatCannotBeUsedIsRefused)
