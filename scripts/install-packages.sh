@@ -15,8 +15,8 @@ packages=(
   g++-aarch64-linux-gnu qemu-user
   libgl-dev:arm64 libglu1-mesa-dev:arm64 libegl-dev:arm64 libgtest-dev:arm64 libmpfr-dev:arm64
   # The Windows builds: the cross compilers, Wine to run them, GoogleTest's
-  # sources, and what fetches Google Benchmark's.
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 googletest dpkg-dev
+  # sources, what fetches Google Benchmark's, and what makes the installer.
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 googletest dpkg-dev nsis
 )
 # Wine's 32-bit half runs the 32-bit Windows tests, where the kernel runs
 # 32-bit programs at all.
