@@ -27,12 +27,16 @@ struct WindowState {
 WindowState State;
 
 // The screen is given back at once: the window goes out of sight before the
-// module's teardown and the context's release, which can take a while.
+// module's teardown and the context's release. Its region is emptied first,
+// which shows at once, since hiding may wait on the window system (Wine
+// without a window manager waits two seconds for one before it unmaps).
 void EndRun()
 {
     State.ended = true;
-    if (State.window && IsWindowVisible(State.window))
-        ShowWindow(State.window, SW_HIDE);
+    if (!State.window || !IsWindowVisible(State.window))
+        return;
+    SetWindowRgn(State.window, CreateRectRgn(0, 0, 0, 0), TRUE);
+    ShowWindow(State.window, SW_HIDE);
 }
 
 // Full screen, any key, button or wheel, a real mouse move, or a switch to
