@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libgtk-3-dev libpng-dev
   libgtest-dev libbenchmark-dev libmpfr-dev
   xvfb xdotool imagemagick xdg-utils
-  libx11-dev lintian
+  libx11-dev libxtst-dev lintian
   # The ARM build: the cross compiler, the emulator, and the arm64 libraries
   # it links (installed beside this machine's own).
   g++-aarch64-linux-gnu qemu-user
