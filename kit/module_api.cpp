@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <vector>
 
 #include "kit/frame_step.h"
@@ -13,12 +12,6 @@
 namespace {
 
 constexpr size_t NAME_BUFFER_BYTES = 1024;  // the module copies without asking the size
-
-std::string Folder(const std::string& file)
-{
-    const size_t slash = file.find_last_of("/\\");
-    return slash == std::string::npos ? std::string() : file.substr(0, slash);
-}
 
 template <typename Value>
 SettingOverride Override(const std::optional<Value>& value)
@@ -37,25 +30,25 @@ void Resolve(void* library, int index, Function* function, std::string* missing)
 
 }  // namespace
 
-std::string DefaultModulePath()
+ModuleSearch FindModule()
 {
-    // The program's own file, links resolved: an installed host started
-    // through its link in a screensaver daemon's folder finds the same module.
-    const std::string folder = Folder(ProgramFile());
-    if (!folder.empty()) {
-        const std::string candidates[] = {
-            folder + "/" + MODULE_LIBRARY_FILE,
-            folder + "/" KB_MODULE_FROM_PROGRAM "/" + MODULE_LIBRARY_FILE,
-        };
-        for (const std::string& candidate : candidates)
-            if (access(candidate.c_str(), F_OK) == 0)
-                return std::filesystem::path(candidate).lexically_normal().string();
-    }
-#ifdef KB_BUILT_MODULE_PATH
-    if (access(KB_BUILT_MODULE_PATH, F_OK) == 0)
-        return KB_BUILT_MODULE_PATH;
-#endif
-    return MODULE_LIBRARY_FILE;
+    ModuleSearch search = ModulePlaces();
+    for (const std::string& place : search.places)
+        if (access(place.c_str(), F_OK) == 0) {
+            search.found = place;
+            break;
+        }
+    return search;
+}
+
+std::string MissingModuleMessage(const ModuleSearch& search)
+{
+    std::string message = std::string("The module ") + MODULE_LIBRARY_FILE + " was not found. Looked for:";
+    for (const std::string& place : search.places)
+        message += "\n  " + place;
+    if (!search.unrecorded.empty())
+        message += "\n" + search.unrecorded;
+    return message;
 }
 
 bool LoadModule(const std::string& path, ModuleApi* module)

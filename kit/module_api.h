@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "contract/module_exports.h"
 #include "kit/run_description.h"
@@ -28,10 +29,21 @@ struct ModuleApi {
     DisplayDialogExport* DisplayDialog = nullptr;
 };
 
-// The library to load when none is named: the one beside this program, else
-// the installed one in the program's private library folder, else the one
-// this build made, else whatever the system finds by its name.
-std::string DefaultModulePath();
+// Where a program looks for the module when none is named: beside itself,
+// then where it was installed, and nowhere else. A build that is not
+// installed lays the module beside its programs too.
+struct ModuleSearch {
+    std::vector<std::string> places;  // the files looked for, in order
+    std::string unrecorded;           // why an install's place is unknown, when it is; else empty
+    std::string found;                // the first of the places that exists; empty when none does
+};
+// The places of this system, not yet looked in (linux/module_places.cpp,
+// windows/module_places.cpp).
+ModuleSearch ModulePlaces();
+ModuleSearch FindModule();
+// What a program says when the search found nothing: the file it wanted and
+// every place it looked.
+std::string MissingModuleMessage(const ModuleSearch& search);
 
 // Loads the library and resolves every export. On failure prints which file
 // or which exports are missing, leaves nothing loaded and returns false.

@@ -12,13 +12,13 @@ here=$(dirname "$0")
 
 build=(build-essential cmake ninja-build pkg-config
   libgl-dev libglu1-mesa-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
-  libsdl2-dev libgtk-3-dev libpng-dev libx11-dev)
+  libsdl2-dev libgtk-3-dev libpng-dev libx11-dev libxtst-dev)
 run=("${build[@]}" xdg-utils)
 unit=("${build[@]}" libgtest-dev libbenchmark-dev libmpfr-dev xvfb xdotool imagemagick xdg-utils)
 package=("${build[@]}" dpkg-dev lintian xvfb xdotool)
 # The Windows builds: the cross compilers, Wine to run them, GoogleTest's
-# sources, and what fetches Google Benchmark's.
-windows=("${unit[@]}" g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 googletest dpkg-dev)
+# sources, what fetches Google Benchmark's, and what makes the installer.
+windows=("${unit[@]}" g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 googletest dpkg-dev nsis)
 # Wine's 32-bit half runs the 32-bit Windows tests, where the kernel runs
 # 32-bit programs at all; OpenGL for it is only a recommendation of its, so
 # it is named here.

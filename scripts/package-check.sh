@@ -37,6 +37,9 @@ for library in libsdl2 libopengl0 libglx0 libglu1-mesa libgtk-3-0 libpng16-16 li
   grep -q "$library" <<< "$depends" || fail "Depends lacks $library: $depends"
 done
 
+# No path of this machine in what the package ships.
+scripts/check-no-build-paths.sh "$PWD" "$(realpath "$build")" -- "$root/usr/bin/knucklebrawl" "$root"/usr/lib/*/knucklebrawl/*.so
+
 # The installed program, found and run from the scratch root alone.
 export XDG_CONFIG_HOME="$work/config"
 unset LD_LIBRARY_PATH DISPLAY WAYLAND_DISPLAY XSCREENSAVER_WINDOW

@@ -38,8 +38,8 @@ fetch_benchmark_sources() {
 fetch_benchmark_sources
 
 # Where the kernel runs no 32-bit programs, the 32-bit build's tests could
-# not run: only the DLL, whose export table is checked, and the screensaver
-# are built, and the log says why.
+# not run: only the DLL, whose export table is checked, the screensaver and
+# the installer are built, and the log says why.
 skip32=
 if ! reason=$(scripts/can-run-32bit.sh); then
   skip32="The 32-bit Windows tests are skipped: $reason. The 32-bit DLL's export table is still checked."
@@ -47,7 +47,7 @@ fi
 for preset in windows-x64 windows-x86; do
   cmake --preset "$preset" -DKB_WERROR="$KB_WERROR" -DKB_LINUX_HOST="$linux_program" >/dev/null
   if [ "$preset" = windows-x86 ] && [ -n "$skip32" ]; then
-    cmake --build --preset "$preset" -j "$jobs" --target knucklebrawl knucklebrawl_scr
+    cmake --build --preset "$preset" -j "$jobs" --target knucklebrawl knucklebrawl_scr kb_windows_packages
   else
     cmake --build --preset "$preset" -j "$jobs"
   fi
@@ -66,7 +66,7 @@ wine wineboot </dev/null >/dev/null 2>&1
 ctest --preset windows-x64 --no-tests=error
 if [ -n "$skip32" ]; then
   echo "$skip32"
-  ctest --preset windows-x86 --no-tests=error -R '^export_table$'
+  ctest --preset windows-x86 --no-tests=error -R '^(export_table|no_build_paths|installer)$'
   exit 0
 fi
 # Where Wine's 32-bit half is installed, its OpenGL must work too, or every

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -24,11 +25,16 @@ void OpenTarget(const char* target)
 
 const DialogServices MODULE_SERVICES = {FindModuleResource, LoadBitmapImage, DeleteBitmapImage, OpenTarget};
 
-// The folder of the file that holds this code: the module's, or a test
-// program's when the layers are linked into it.
+// The folder of the file that holds this code, links resolved: the module's
+// (also when a host loaded it through a link, as a build lays it beside its
+// host), or a test program's when the layers are linked into it.
 std::string ModuleFolder()
 {
-    const std::string file = LibraryFileOf(reinterpret_cast<const void*>(&RunDialog));
+    std::string file = LibraryFileOf(reinterpret_cast<const void*>(&RunDialog));
+    if (char* resolved = realpath(file.c_str(), nullptr)) {
+        file = resolved;
+        std::free(resolved);
+    }
     const size_t slash = file.rfind('/');
     return slash == std::string::npos ? std::string(".") : file.substr(0, slash);
 }
@@ -144,10 +150,11 @@ const char* ResolveShellTarget(const char* target)
         // One resolved path at a time is enough: the dialog opens one document per click.
         static std::string resolved;
         // KB_HELP_FROM_MODULE: where the install puts the help document,
-        // relative to the module's folder (packaging/CMakeLists.txt).
+        // relative to the module's folder (packaging/CMakeLists.txt); a build
+        // that is not installed has a copy beside the module instead.
         resolved = ModuleFolder() + "/" KB_HELP_FROM_MODULE "/" + name;
         if (!IsReadable(resolved))
-            resolved = std::string(KB_SOURCE_DOC_DIR) + "/" + name;
+            resolved = ModuleFolder() + "/" + name;
         return resolved.c_str();
     } catch (const std::bad_alloc&) {
         return target;

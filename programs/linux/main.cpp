@@ -81,12 +81,22 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "knucklebrawl: %s\nTry 'knucklebrawl --help'.\n", error.c_str());
         return 2;
     }
-    if (options.run.modulePath.empty())
-        options.run.modulePath = DefaultModulePath();
+    if (options.mode == HostMode::Help) {
+        std::fputs(HOST_USAGE, stdout);
+        return FinishStandardOutput(0);
+    }
+    if (options.run.modulePath.empty()) {
+        const ModuleSearch search = FindModule();
+        if (search.found.empty()) {
+            std::fprintf(stderr, "knucklebrawl: %s\n", MissingModuleMessage(search).c_str());
+            return 1;
+        }
+        options.run.modulePath = search.found;
+    }
     if (!options.display.empty())
         setenv("DISPLAY", options.display.c_str(), 1);
     switch (options.mode) {
-    case HostMode::Help: std::fputs(HOST_USAGE, stdout); return FinishStandardOutput(0);
+    case HostMode::Help: break;
     case HostMode::Version: return FinishStandardOutput(ShowVersion(options.run.modulePath));
     case HostMode::Settings: return ShowSettings(options.run.modulePath);
     case HostMode::Render: return RunRender(options);

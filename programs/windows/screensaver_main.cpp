@@ -1,6 +1,7 @@
 // knucklebrawl.scr: the screensaver for Windows. Loads knucklebrawl.dll
-// from beside it and drives it as a screensaver host does, as Windows asks
-// with its switches; diagnostic runs as the Linux host makes them.
+// from beside it or from the folder it was installed to, and drives it as a
+// screensaver host does, as Windows asks with its switches; diagnostic runs
+// as the Linux program makes them.
 #include <windows.h>
 
 #include <cstdint>
@@ -37,7 +38,19 @@ bool WindowFromNumber(uint64_t number, HWND* window)
     return IsWindow(*window) != FALSE;
 }
 
-int ShowSettings(const ScreensaverOptions& options)
+// Said where the user sees it: a console's standard error for a run started
+// from one, else a message box.
+void ReportMissingModule(const ScreensaverOptions& options, const ModuleSearch& search)
+{
+    const std::string message = MissingModuleMessage(search);
+    if (options.mode == ScreensaverMode::Simulate) {
+        std::fprintf(stderr, "knucklebrawl: %s\n", message.c_str());
+        return;
+    }
+    MessageBoxA(nullptr, message.c_str(), "Knucklebrawl", MB_OK | MB_ICONERROR);
+}
+
+int ShowSettings(const ScreensaverOptions& options, const std::string& modulePath)
 {
     HWND owner = nullptr;
     if (options.windowGiven && !WindowFromNumber(options.window, &owner)) {
@@ -47,9 +60,9 @@ int ShowSettings(const ScreensaverOptions& options)
     if (options.ownedByForeground)
         owner = GetForegroundWindow();
     ModuleApi module;
-    if (!LoadModule(DefaultModulePath(), &module)) {
-        MessageBoxA(owner, "The module knucklebrawl.dll could not be loaded from beside the screensaver.",
-                    "Knucklebrawl", MB_OK | MB_ICONERROR);
+    if (!LoadModule(modulePath, &module)) {
+        MessageBoxA(owner, ("The module " + modulePath + " could not be loaded.").c_str(), "Knucklebrawl",
+                    MB_OK | MB_ICONERROR);
         return 1;
     }
     module.DisplayDialog(owner, module.library, 0);
@@ -68,22 +81,27 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "knucklebrawl: %s\nTry 'knucklebrawl.scr --help'.\n", error.c_str());
         return 2;
     }
-    switch (options.mode) {
-    case ScreensaverMode::Help:
+    if (options.mode == ScreensaverMode::Help || options.mode == ScreensaverMode::Simulate)
         PrintToStartingConsole();
+    if (options.mode == ScreensaverMode::Help) {
         std::fputs(SCREENSAVER_USAGE, stdout);
         return FinishStandardOutput(0);
-    case ScreensaverMode::Simulate:
-        PrintToStartingConsole();
-        options.run.modulePath = DefaultModulePath();
-        return RunSimulation(options.run, options.seconds);
-    case ScreensaverMode::Settings: return ShowSettings(options);
+    }
+    const ModuleSearch search = FindModule();
+    if (search.found.empty()) {
+        ReportMissingModule(options, search);
+        return 1;
+    }
+    options.run.modulePath = search.found;
+    switch (options.mode) {
+    case ScreensaverMode::Help: break;
+    case ScreensaverMode::Simulate: return RunSimulation(options.run, options.seconds);
+    case ScreensaverMode::Settings: return ShowSettings(options, search.found);
     case ScreensaverMode::FullScreen:
     case ScreensaverMode::Preview: break;
     }
     // Drawn at the screen's own pixels, not scaled up by the system.
     SetProcessDPIAware();
-    options.run.modulePath = DefaultModulePath();
     HWND previewParent = nullptr;
     if (options.mode == ScreensaverMode::Preview && !WindowFromNumber(options.window, &previewParent)) {
         std::fprintf(stderr, "knucklebrawl: %llu is not a window\n", static_cast<unsigned long long>(options.window));

@@ -9,7 +9,7 @@
 #include "kit/frame_step.h"
 #include "kit/module_api.h"
 #include "kit/mouse_watch.h"
-#include "kit/wgl/wgl_context.h"
+#include "kit/windows/wgl_context.h"
 
 namespace {
 
@@ -19,6 +19,7 @@ constexpr char WINDOW_CLASS[] = "KnucklebrawlScreensaver";
 struct WindowState {
     HWND previewParent = nullptr;  // null: full screen
     bool preview = false;
+    HWND window = nullptr;
     HDC dc = nullptr;
     bool ended = false;
     int width = 0, height = 0;
@@ -26,6 +27,19 @@ struct WindowState {
 };
 
 WindowState State;
+
+// The screen is given back at once: the window goes out of sight before the
+// module's teardown and the context's release. Its region is emptied first,
+// which shows at once, since hiding may wait on the window system (Wine
+// without a window manager waits two seconds for one before it unmaps).
+void EndRun()
+{
+    State.ended = true;
+    if (!State.window || !IsWindowVisible(State.window))
+        return;
+    SetWindowRgn(State.window, CreateRectRgn(0, 0, 0, 0), TRUE);
+    ShowWindow(State.window, SW_HIDE);
+}
 
 // Full screen, any key, button or wheel, a real mouse move, or a switch to
 // another program ends the run; a preview takes no input of its own.
@@ -49,7 +63,7 @@ bool EndsFullScreenRun(UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT CALLBACK ScreensaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!State.preview && EndsFullScreenRun(message, wParam, lParam)) {
-        State.ended = true;
+        EndRun();
         return 0;
     }
     switch (message) {
@@ -70,7 +84,7 @@ LRESULT CALLBACK ScreensaverProc(HWND window, UINT message, WPARAM wParam, LPARA
         if ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_MONITORPOWER)
             return 0;
         break;
-    case WM_CLOSE: State.ended = true; return 0;
+    case WM_CLOSE: EndRun(); return 0;
     case WM_DESTROY:
         // A preview's window goes when its parent closes.
         State.ended = true;
@@ -113,12 +127,12 @@ bool HandleEvents(void*)
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
         // The module's error report posts the quit message.
         if (message.message == WM_QUIT)
-            State.ended = true;
+            EndRun();
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
     if (State.previewParent && !IsWindow(State.previewParent))
-        State.ended = true;
+        EndRun();
     return !State.ended;
 }
 
@@ -143,9 +157,8 @@ int RunScreensaver(const RunDescription& run, HWND previewParent)
     State.preview = previewParent != nullptr;
     ModuleApi module;
     if (!LoadModule(run.modulePath, &module)) {
-        if (!State.preview)
-            MessageBoxA(nullptr, "The module knucklebrawl.dll could not be loaded from beside the screensaver.",
-                        "Knucklebrawl", MB_OK | MB_ICONERROR);
+        MessageBoxA(nullptr, ("The module " + run.modulePath + " could not be loaded.").c_str(), "Knucklebrawl",
+                    MB_OK | MB_ICONERROR);
         return 1;
     }
     HWND window = CreateScreensaverWindow(GetModuleHandleA(nullptr), previewParent);
@@ -154,6 +167,7 @@ int RunScreensaver(const RunDescription& run, HWND previewParent)
         UnloadModule(&module);
         return 1;
     }
+    State.window = window;
     if (!State.preview)
         ShowCursor(FALSE);
     RECT client{};

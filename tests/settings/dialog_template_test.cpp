@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host_channel.h"
+#include "kit/offered_channel.h"
 #include "settings/settings.h"
 #include "settings/settings_dialog.h"
 #include "tests/support/private_registry.h"

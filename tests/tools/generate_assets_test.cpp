@@ -20,9 +20,9 @@
 
 namespace {
 
-const char* const ASSET_NAMES[] = {"hand.ms3d",      "bitmap-102.bmp", "bitmap-103.bmp",
-                                   "bitmap-105.bmp", "bitmap-106.bmp", "bitmap-107.bmp",
-                                   "bitmap-108.bmp", "bitmap-109.bmp", "bitmap-110.bmp"};
+const char* const ASSET_NAMES[] = {"hand.ms3d",      "bitmap-102.bmp",  "bitmap-103.bmp", "bitmap-105.bmp",
+                                   "bitmap-106.bmp", "bitmap-107.bmp",  "bitmap-108.bmp", "bitmap-109.bmp",
+                                   "bitmap-110.bmp", "knucklebrawl.ico"};
 
 std::string ResourcePath(const std::string& name)
 {
@@ -166,6 +166,48 @@ TEST(GenerateAssets, BitmapsHaveTheirSizesAndFormats)
             EXPECT_EQ(info.pixelOffset, 54u + 256u * 4u);
         }
     }
+}
+
+// The icon's directory names each size once, largest first, as 32-bit
+// pixels with alpha; each image is a header of twice the height, the pixels
+// and the mask, and the images follow one another to the end of the file.
+TEST(GenerateAssets, IconHoldsEverySizeWithAlpha)
+{
+    const std::string bytes = ReadWholeFile(ResourcePath("knucklebrawl.ico"));
+    Reader in{bytes};
+    ASSERT_TRUE(in.Has(6));
+    EXPECT_EQ(in.U(2), 0u);
+    EXPECT_EQ(in.U(2), 1u);
+    const int sizes[] = {48, 32, 24, 16};
+    ASSERT_EQ(in.U(2), std::size(sizes));
+    std::uint32_t expectedOffset = 6 + 16 * std::size(sizes);
+    for (int size : sizes) {
+        SCOPED_TRACE(size);
+        ASSERT_TRUE(in.Has(16));
+        EXPECT_EQ(in.U(1), std::uint32_t(size));
+        EXPECT_EQ(in.U(1), std::uint32_t(size));
+        in.U(2);
+        EXPECT_EQ(in.U(2), 1u);
+        EXPECT_EQ(in.U(2), 32u);
+        const std::uint32_t length = in.U(4), offset = in.U(4);
+        EXPECT_EQ(offset, expectedOffset);
+        EXPECT_EQ(length, 40u + std::uint32_t(size * size * 4) + std::uint32_t((size + 31) / 32 * 4 * size));
+        expectedOffset = offset + length;
+        Reader image{bytes, offset};
+        ASSERT_TRUE(image.Has(16));
+        EXPECT_EQ(image.U(4), 40u);
+        EXPECT_EQ(image.I32(), size);
+        EXPECT_EQ(image.I32(), 2 * size);
+        image.U(2);
+        EXPECT_EQ(image.U(2), 32u);
+        // The badge is round: its corners show nothing, its middle is opaque.
+        const std::size_t pixels = offset + 40;
+        const auto alphaAt = [&](int x, int y) { return std::uint8_t(bytes.at(pixels + (y * size + x) * 4 + 3)); };
+        EXPECT_EQ(alphaAt(0, 0), 0);
+        EXPECT_EQ(alphaAt(size - 1, size - 1), 0);
+        EXPECT_EQ(alphaAt(size / 2, size / 2), 255);
+    }
+    EXPECT_EQ(expectedOffset, bytes.size());
 }
 
 TEST(GenerateAssets, SkinTexturesAverageToSkinTonesFromLightToDark)

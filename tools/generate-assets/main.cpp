@@ -1,11 +1,12 @@
-// generate-assets OUTDIR: writes the hand model and the module's bitmaps into
-// OUTDIR. The output is the same, byte for byte, on every run and machine;
+// generate-assets OUTDIR: writes the hand model, the module's bitmaps and the
+// program icon into OUTDIR. The output is the same, byte for byte, on every run and machine;
 // run it with the source tree's resources/ folder as OUTDIR to update them.
 #include <cstdio>
 #include <string>
 
 #include "byte_writer.h"
 #include "hand_mesh.h"
+#include "icon.h"
 #include "ms3d_writer.h"
 #include "pictures.h"
 #include "skin_texture.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
         outputs.push_back({"bitmap-" + std::to_string(105 + i) + ".bmp", EncodeBitmap24(PaintSkin(skinTones[i]))});
     outputs.push_back({"bitmap-109.bmp", EncodeBitmap24(PaintSkullTile())});
     outputs.push_back({"bitmap-110.bmp", EncodeBitmap24(PaintAboutPicture(hand, PaintSkin(skinTones[0])))});
+    outputs.push_back({"knucklebrawl.ico", EncodeIcon(hand, PaintSkin(skinTones[0]))});
 
     for (const Output& output : outputs)
         if (!WriteBytesToFile(folder + output.name, output.bytes)) {

@@ -138,6 +138,31 @@ TEST(Host, WithoutADisplayFallsBackToHeadlessFrames)
     EXPECT_EQ(LoadImage(frames + "sheet.png").width, 4 * 8);
 }
 
+// The host finds its module beside itself, or in the installed layout, and
+// nowhere else (not in the folder it runs in); missing, it says which file
+// and every place it looked.
+TEST(Host, FindsItsModuleBesideItselfAndSaysWhereItLooked)
+{
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string bin = folder.path + "/bin";
+    std::filesystem::create_directories(bin);
+    std::filesystem::copy_file(KB_KNUCKLEBRAWL_HOST_PATH, bin + "/knucklebrawl");
+    std::filesystem::copy_file(KB_KNUCKLEBRAWL_PATH, folder.path + "/libknucklebrawl.so");
+    const ProgramRun alone = RunProgram({bin + "/knucklebrawl", "--version"}, {}, folder.path);
+    EXPECT_EQ(alone.status, 1) << alone.err;
+    EXPECT_NE(alone.err.find("The module libknucklebrawl.so was not found. Looked for:\n  " + bin +
+                             "/libknucklebrawl.so\n  " + folder.path + "/"),
+              std::string::npos)
+        << alone.err;
+    EXPECT_EQ(alone.out.find("Knucklebrawl 3D Screensaver"), std::string::npos) << alone.out;
+
+    std::filesystem::copy_file(KB_KNUCKLEBRAWL_PATH, bin + "/libknucklebrawl.so");
+    const ProgramRun beside = RunProgram({bin + "/knucklebrawl", "--version"}, {}, folder.path);
+    EXPECT_EQ(beside.status, 0) << beside.err;
+    EXPECT_NE(beside.out.find("(" + bin + "/libknucklebrawl.so)"), std::string::npos) << beside.out;
+}
+
 TEST(Host, ModuleThatCannotBeUsedIsRefused)
 {
     TempFolder folder;

@@ -273,4 +273,51 @@ TEST(ScreensaverProgram, FullScreenCoversTheScreenAndEndsOnAKey)
     EXPECT_EQ(saver.WaitForExit(15000), 0) << "a key did not end it";
 }
 
+// A screensaver alone in a folder (as one copied into the system folder is)
+// finds the module in the folder the installer recorded, in the registry's
+// view of its own kind, and nowhere else; with none there it says in a
+// message box which file is missing and every place it looked.
+struct InstallRecord {
+    explicit InstallRecord(const std::string& folder)
+    {
+        RegSetKeyValueA(HKEY_LOCAL_MACHINE, INSTALL_KEY, "InstallDir", REG_SZ, folder.c_str(),
+                        DWORD(folder.size() + 1));
+    }
+    ~InstallRecord() { RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Grommetworks"); }
+    static constexpr char INSTALL_KEY[] = "Software\\Grommetworks\\KBRWL";
+};
+
+TEST(ScreensaverProgram, ALoneScreensaverFindsTheRecordedModuleOrSaysWhereItLooked)
+{
+    char temp[MAX_PATH];
+    ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
+    const std::string folder = std::string(temp) + "knucklebrawl-lone-" + std::to_string(GetCurrentProcessId());
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    const std::string lone = folder + "\\knucklebrawl.scr";
+    ASSERT_TRUE(CopyFileA(BesideThisProgram("knucklebrawl.scr").c_str(), lone.c_str(), FALSE));
+    const std::string buildFolder = BesideThisProgram("");
+    {
+        InstallRecord record(buildFolder.substr(0, buildFolder.size() - 1));
+        const ProgramRun run = RunProgram({lone, "--simulate", "1", "--seed", "7"}, {}, {}, std::chrono::minutes(2));
+        EXPECT_EQ(run.status, 0) << "the recorded module was not used: " << run.err;
+    }
+    {
+        InstallRecord record("C:\\nowhere\\KBRWL");
+        RunningProgram saver;
+        ASSERT_TRUE(StartProgram(&saver, {lone, "/s"}));
+        HWND box = WaitForWindow("#32770", "Knucklebrawl", 30000);
+        ASSERT_NE(box, nullptr) << "no message box";
+        char text[2048] = {};
+        GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+        const std::string message = text;
+        EXPECT_NE(message.find("knucklebrawl.dll was not found"), std::string::npos) << message;
+        EXPECT_NE(message.find(folder + "\\knucklebrawl.dll"), std::string::npos) << message;
+        EXPECT_NE(message.find("C:\\nowhere\\KBRWL\\knucklebrawl.dll"), std::string::npos) << message;
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(WaitForExit(&saver, std::chrono::seconds(15)), 1);
+    }
+    DeleteFileA(lone.c_str());
+    RemoveDirectoryA(folder.c_str());
+}
+
 }  // namespace

@@ -1,4 +1,4 @@
-#include "kit/wgl/wgl_context.h"
+#include "kit/windows/wgl_context.h"
 
 HGLRC CreateWglContext(HDC dc, std::string* error)
 {

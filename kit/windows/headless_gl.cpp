@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "kit/wgl/wgl_context.h"
+#include "kit/windows/wgl_context.h"
 
 struct HeadlessGl {
     HWND window = nullptr;

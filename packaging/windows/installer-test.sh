@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# The installer as a user and an administrator meet it, under Wine in a fresh
+# prefix of its own: an older version installed silently, then this one over
+# it (made current with /CURRENT), then this one again; the files, the
+# uninstall entry and the screensaver in the system folder; the installed
+# screensaver's seeded game against the Linux build's; the settings dialog's
+# Help opening the installed document; a silent uninstall that leaves the
+# prefix as it found it, but for the user's own settings.
+#   installer-test.sh INSTALLER STRIPPED_DIR LINUX_HOST WORK_DIR MAKENSIS SOURCE_DIR
+# Exits 77 (skipped), saying why, where the installer cannot run here.
+set -euo pipefail
+installer=$1 stripped=$2 linux_host=$3 work=$4 makensis=$5 source_dir=$6
+here=$(cd "$(dirname "$0")" && pwd)
+scripts="$here/../../scripts"
+
+fail() { echo "installer-test: $*" >&2; exit 1; }
+
+# The PE header's machine field: 014c is i386.
+pe_offset=$(od -An -tu4 -j60 -N4 "$installer" | tr -d ' ')
+machine=$(od -An -tx2 -j$((pe_offset + 4)) -N2 "$installer" | tr -d ' ')
+arch=x64
+if [ "$machine" = 014c ]; then
+  arch=x86
+  if ! reason=$("$scripts/can-run-32bit.sh"); then
+    echo "skipped: $reason, so the 32-bit installer cannot run under Wine here"
+    exit 77
+  fi
+fi
+
+rm -rf "$work"
+mkdir -p "$work"
+# The installer's own kind of Windows: a 32-bit one refuses 64-bit Windows.
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ "$arch" = x86 ]; then export WINEARCH=win32; else export WINEARCH=win64; fi
+cleanup() { wineserver -k 2>/dev/null || true; }
+trap cleanup EXIT
+# Every Wine process of this prefix ended, so its registry is on disk.
+settle() { wineserver -w; }
+
+wine wineboot -i </dev/null >/dev/null 2>&1
+# Every Windows opens .htm files with its browser; Wine says so only when its
+# HTML engine, which this prefix leaves out, is set up.
+wine reg add 'HKCR\.htm' /ve /d htmlfile /f >/dev/null 2>&1
+# Screen saving is on, as Windows has it by default; making Knucklebrawl
+# current switches it on where it was off, and the uninstall leaves it so.
+wine reg add 'HKCU\Control Panel\Desktop' /v ScreenSaveActive /d 1 /f >/dev/null 2>&1
+settle
+drive="$WINEPREFIX/drive_c"
+system="$drive/windows/system32"
+folder="$drive/Program Files/Grommetworks/KBRWL"
+win_folder='C:\Program Files\Grommetworks\KBRWL'
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Knucklebrawl'
+install_key='HKLM\Software\Grommetworks\KBRWL'
+settings_key='HKCU\Software\Grommetworks\KBRWL'
+desktop_key='HKCU\Control Panel\Desktop'
+
+# What the prefix holds: its files (but the temporary ones), the machine's
+# software keys (but the network cards Wine lists afresh on each start) and
+# the user's keys, without the times Wine stamps on them.
+snapshot() {
+  settle
+  (cd "$drive" && find . -path './users/*/Temp' -prune -o -path './windows/temp' -prune -o -print | sort)
+  echo "== system.reg"
+  awk '/^\[/ { keep = /^\[Software\\\\/ && !/NetworkCards/ } keep' "$WINEPREFIX/system.reg" | strip_times
+  echo "== user.reg"
+  strip_times < "$WINEPREFIX/user.reg"
+}
+strip_times() { grep -v '^#time=' | sed 's/^\(\[.*\]\) [0-9]*$/\1/'; }
+query() { wine reg query "$@" 2>/dev/null | tr -d '\r'; }
+key_exists() { wine reg query "$1" >/dev/null 2>&1; }
+value() { query "$1" /v "$2" | awk -v name="$2" '$1 == name { $1 = ""; $2 = ""; sub(/^  /, ""); print }'; }
+
+snapshot > "$work/before.txt"
+
+# An older version, then this one over it, then this one again.
+cmake -DMAKENSIS="$makensis" -DVERSION=0.9 -DARCH="$arch" -DFILES="$stripped" -DSOURCE_DIR="$source_dir" \
+  -DOUTFILE="$work/older-setup.exe" -P "$here/make-installer.cmake" >/dev/null
+wine "$work/older-setup.exe" /S || fail "the older installer failed"
+settle
+[ "$(value "$uninstall_key" DisplayVersion)" = 0.9 ] || fail "the older version is not listed"
+wine "$installer" /S /CURRENT || fail "installing over the older version failed"
+settle
+wine "$installer" /S || fail "installing over the same version failed"
+settle
+
+# The files, each the stripped one the build made.
+for file in knucklebrawl.dll readme.htm LICENSE.txt uninstall.exe; do
+  [ -f "$folder/$file" ] || fail "$file is not in Program Files\\Grommetworks\\KBRWL"
+done
+cmp -s "$folder/knucklebrawl.dll" "$stripped/knucklebrawl.dll" || fail "the installed module is not the stripped one"
+cmp -s "$folder/readme.htm" "$source_dir/resources/readme.htm" || fail "the installed help document differs"
+cmp -s "$folder/LICENSE.txt" "$source_dir/LICENSE" || fail "the installed licence differs"
+cmp -s "$system/knucklebrawl.scr" "$stripped/knucklebrawl.scr" || fail "the screensaver is not in the system folder"
+[ ! -e "$folder/knucklebrawl.scr" ] || fail "a second screensaver lies in the install folder"
+
+# The uninstall entry, once, and the install folder the screensaver reads.
+[ "$(value "$uninstall_key" DisplayName)" = Knucklebrawl ] || fail "no uninstall entry named Knucklebrawl"
+[ "$(value "$uninstall_key" DisplayVersion)" = 1.0 ] || fail "the uninstall entry's version is not 1.0"
+[ "$(value "$uninstall_key" Publisher)" = Grommetworks ] || fail "the uninstall entry's publisher is not Grommetworks"
+[ "$(value "$uninstall_key" UninstallString)" = "\"$win_folder\\uninstall.exe\"" ] \
+  || fail "the uninstall entry's command is $(value "$uninstall_key" UninstallString)"
+size=$(value "$uninstall_key" EstimatedSize)
+kilobytes=$(( ($(du -b --apparent-size -c "$folder"/* "$system/knucklebrawl.scr" | tail -1 | cut -f1) + 1023) / 1024 ))
+[ $((size)) -ge $((kilobytes * 9 / 10)) ] && [ $((size)) -le $((kilobytes * 11 / 10)) ] \
+  || fail "the uninstall entry's size is $((size)) kB, the files take $kilobytes kB"
+[ "$(query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' | grep -ci knucklebrawl)" = 1 ] \
+  || fail "more than one uninstall entry"
+[ "$(value "$install_key" InstallDir)" = "$win_folder" ] || fail "the install folder is not recorded"
+[ "$(value "$desktop_key" SCRNSAVE.EXE)" = 'C:\windows\system32\knucklebrawl.scr' ] \
+  || fail "/CURRENT did not make it the current screensaver: $(value "$desktop_key" SCRNSAVE.EXE)"
+
+# The installed screensaver, run from the system folder, where no module lies
+# beside it: it finds the one the installer recorded and plays Linux's game.
+# Windows ends its lines with a carriage return too; the lines are compared.
+"$linux_host" --simulate 60 --seed 7 > "$work/linux.txt"
+wine 'C:\windows\system32\knucklebrawl.scr' --simulate 60 --seed 7 > "$work/windows-crlf.txt" \
+  || fail "the installed screensaver's simulation failed"
+tr -d '\r' < "$work/windows-crlf.txt" > "$work/windows.txt"
+[ -s "$work/linux.txt" ] && cmp -s "$work/linux.txt" "$work/windows.txt" \
+  || fail "the installed screensaver's game differs from Linux's: $(diff "$work/linux.txt" "$work/windows.txt" | head -3)"
+echo "the installed screensaver plays the same $(wc -l < "$work/linux.txt") lines as the Linux build"
+
+# The settings dialog's Help button, pressed from the keyboard (two tabs from
+# OK), opens the installed document: Wine hands it to a stand-in xdg-open.
+mkdir -p "$work/bin"
+printf '#!/bin/sh\nprintf "%%s" "$1" > "%s/opened"\n' "$work" > "$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+PATH="$work/bin:$PATH" wine 'C:\windows\system32\knucklebrawl.scr' /c </dev/null >/dev/null 2>&1 &
+dialog=$!
+window=
+for _ in $(seq 600); do
+  window=$(xdotool search --onlyvisible --name '^Knucklebrawl Settings$' 2>/dev/null | head -1) && [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || fail "the installed screensaver's settings dialog did not appear"
+sleep 1
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+xdotool key Tab Tab space
+for _ in $(seq 300); do [ -s "$work/opened" ] && break; sleep 0.1; done
+[ -s "$work/opened" ] || fail "Help opened nothing"
+xdotool key Escape
+wait "$dialog" || fail "the settings dialog did not end with status 0"
+# A file address, its special characters %-escaped.
+opened=$(cat "$work/opened")
+opened=${opened#file://}
+opened=$(printf '%b' "${opened//%/\\x}")
+[ "$(realpath "$opened")" = "$(realpath "$folder/readme.htm")" ] || fail "Help opened $opened"
+
+# The user's own settings, as the dialog saves them, outlive the uninstall.
+wine reg add "$settings_key" /v MaxHands /t REG_DWORD /d 30 /f >/dev/null 2>&1
+settle
+
+# A silent uninstall; it runs from a copy of itself, so wait for every process.
+wine "$folder/uninstall.exe" /S || fail "the uninstaller failed"
+settle
+[ ! -e "$folder" ] || fail "the install folder is still there: $(ls -A "$folder")"
+[ ! -e "$system/knucklebrawl.scr" ] || fail "the screensaver is still in the system folder"
+! key_exists "$uninstall_key" || fail "the uninstall entry is still there"
+! key_exists "$install_key" || fail "the install folder's key is still there"
+[ -z "$(value "$desktop_key" SCRNSAVE.EXE)" ] || fail "the current screensaver still names the removed one"
+[ "$(value "$settings_key" MaxHands)" = 0x1e ] || fail "the user's settings did not outlive the uninstall"
+wine reg delete 'HKCU\Software\Grommetworks' /f >/dev/null 2>&1
+snapshot > "$work/after.txt"
+diff -u "$work/before.txt" "$work/after.txt" > "$work/left.diff" \
+  || fail "the uninstall left the prefix changed ($work/left.diff):
+$(head -40 "$work/left.diff")"
+echo "installed, listed, played and uninstalled, leaving nothing behind"

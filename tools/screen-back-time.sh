@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# How soon the Windows screensaver gives the screen back after a key, under
+# Wine on a private X server (Xvfb, 1024 x 768, no window manager): each run
+# starts SCREENSAVER /s, lets it play two seconds, presses space and prints
+# the milliseconds until the screen shows what it showed before, and until
+# the screensaver's process ended.
+#   tools/screen-back-time.sh build/tools/screen-back/screen-back build-windows-x64/knucklebrawl.scr 5
+set -euo pipefail
+watcher=$(realpath "$1") screensaver=$(realpath "$2") runs=${3:-5}
+work=$(mktemp -d)
+xvfb=
+cleanup() {
+  wineserver -k 2> /dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2> /dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkfifo "$work/displayfd"
+exec {displayfd}<> "$work/displayfd"
+Xvfb -displayfd "$displayfd" -screen 0 1024x768x24 -nolisten tcp 2> /dev/null &
+xvfb=$!
+read -r -t 30 number <&"$displayfd"
+export DISPLAY=":$number" WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine wineboot -i < /dev/null > /dev/null 2>&1
+
+for run in $(seq "$runs"); do
+  mkfifo "$work/go"
+  "$watcher" < "$work/go" > "$work/back" &
+  watcher_pid=$!
+  sleep 0.5  # its picture taken
+  exec {go}> "$work/go"
+  wine "$screensaver" /s > /dev/null 2>&1 &
+  saver=$!
+  for _ in $(seq 300); do
+    xdotool search --onlyvisible --name '^Knucklebrawl$' > /dev/null 2>&1 && break
+    sleep 0.1
+  done
+  sleep 2
+  start=$(date +%s%N)
+  echo go >&"$go"
+  exec {go}>&-
+  wait "$watcher_pid" || true
+  wait "$saver" || true
+  ended=$(( ($(date +%s%N) - start) / 1000000 ))
+  rm -f "$work/go"
+  echo "run $run: screen back after $(cat "$work/back") ms; the process ended after $ended ms"
+done
