@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "kit/display_watch.h"
 #include "kit/scene_view.h"
 
 namespace {
@@ -56,6 +57,7 @@ void ForwardGameEvent(const GameEvent& event)
 FrameOutcome StepFrame(FrameRun* run, const FrameSurface& surface, double seconds)
 {
     const FrameClock::time_point start = FrameClock::now();
+    ReportProgress();
     if (run->frameOpen)
         RecordFrame(&run->stats, Seconds(start - run->frameStart), run->updateSeconds, run->drawSeconds);
     run->frameOpen = false;
@@ -152,6 +154,7 @@ int RunModule(const ModuleApi& module, const RunDescription& description, const 
         surface.Hide(surface.system);
     if (description.printStats)
         PrintFrameStats(run.stats, stderr);
+    ReportProgress();
     module.EndStuff();
     return status;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "kit/display_watch.h"
 #include "kit/frame_step.h"
 #include "kit/offered_channel.h"
 #include "platform/library.h"
@@ -131,9 +132,11 @@ void PrepareModule(const ModuleApi& module, const RunDescription& run)
 
 bool SetupModule(const ModuleApi& module)
 {
-    while (!module.SetupStuff())
+    while (!module.SetupStuff()) {
+        ReportProgress();
         if (ModuleRequestedQuit())
             return false;
+    }
     return !ModuleRequestedQuit();
 }
 

@@ -10,11 +10,16 @@
 #include <cstdlib>
 #include <string>
 
+#include "kit/display_watch.h"
 #include "kit/frame_step.h"
 #include "kit/module_api.h"
 #include "programs/linux/window_mode.h"
 
 namespace {
+
+// Frames in a row whose drawing the server refused, with the window still
+// there, before the run gives up on the window.
+constexpr int REFUSED_FRAMES_LIMIT = 3;
 
 struct GivenWindow {
     Display* display = nullptr;
@@ -22,6 +27,7 @@ struct GivenWindow {
     bool doubleBuffered = true;
     int width = 0, height = 0;
     bool destroyed = false;
+    int refusedFrames = 0;
 };
 
 // X reports errors asynchronously through one process-wide handler. Drawing
@@ -64,17 +70,6 @@ bool HandleEvents(void* system)
             given->height = event.xconfigure.height;
         }
     }
-    if (XErrors > 0 && !given->destroyed) {
-        // Errors without a DestroyNotify yet: the window may be gone all the
-        // same (its destruction is reported after our failed drawing).
-        if (WindowExists(given)) {
-            std::fprintf(stderr, "knucklebrawl: X error on window 0x%lx: %s\n", given->window,
-                         DescribeXError(given->display, FirstXError).c_str());
-            XErrors = 0;
-        } else {
-            given->destroyed = true;
-        }
-    }
     return !given->destroyed;
 }
 
@@ -92,10 +87,28 @@ bool Present(void* system)
         glXSwapBuffers(given->display, given->window);
     else
         glFinish();
-    // Waits for the server, so frames never queue up and an error is known
-    // by the time the next frame begins.
+    // Waits for the server, so frames never queue up and the frame's errors
+    // are known now.
     XSync(given->display, False);
-    return true;
+    if (XErrors == 0 || given->destroyed) {
+        given->refusedFrames = 0;
+        return true;
+    }
+    // Errors without a DestroyNotify yet: the window may be gone all the
+    // same (its destruction is reported after our failed drawing), and the
+    // next frame's events end the run.
+    if (!WindowExists(given)) {
+        given->destroyed = true;
+        return true;
+    }
+    if (given->refusedFrames++ == 0)
+        std::fprintf(stderr, "knucklebrawl: X error on window 0x%lx: %s\n", given->window,
+                     DescribeXError(given->display, FirstXError).c_str());
+    XErrors = 0;
+    if (given->refusedFrames < REFUSED_FRAMES_LIMIT)
+        return true;
+    std::fprintf(stderr, "knucklebrawl: window 0x%lx refuses every frame; giving up\n", given->window);
+    return false;
 }
 
 int Fail(const char* format, const std::string& detail)
@@ -122,6 +135,9 @@ int RunOnWindow(GivenWindow* given, const HostOptions& options)
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(given->display, given->window, &attributes) || XErrors > 0)
         return Fail("knucklebrawl: there is no window %s on this display\n", WindowName(given->window));
+    if (attributes.c_class == InputOnly)
+        return Fail("knucklebrawl: window %s is an input-only window, which nothing can be drawn into\n",
+                    WindowName(given->window));
     given->width = attributes.width;
     given->height = attributes.height;
 
@@ -174,10 +190,11 @@ int RunOnWindow(GivenWindow* given, const HostOptions& options)
 int RunGivenWindow(const HostOptions& options)
 {
     CatchStopSignals();
+    const char* name = std::getenv("DISPLAY");
+    const DisplayWatch watch(name ? name : "");
     GivenWindow given;
     given.display = XOpenDisplay(nullptr);
     if (!given.display) {
-        const char* name = std::getenv("DISPLAY");
         return Fail("knucklebrawl: cannot open the display %s to draw on\n",
                     name ? "'" + std::string(name) + "'" : std::string("(DISPLAY is not set)"));
     }

@@ -1,5 +1,6 @@
 // knucklebrawl: loads the screensaver module and drives it, in a window or
 // without a display.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -75,6 +76,9 @@ int RunWindowOrFallBack(const HostOptions& options)
 int main(int argc, char** argv)
 {
     KeepFreedMemoryForReuse();
+    // A file that outgrows the system's size limit is a write that fails
+    // with its reason, like a full disk, not a process killed mid-write.
+    std::signal(SIGXFSZ, SIG_IGN);
     HostOptions options;
     std::string error;
     if (!ParseHostOptions(argc, argv, std::getenv("XSCREENSAVER_WINDOW"), &options, &error)) {

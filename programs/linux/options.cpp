@@ -1,5 +1,6 @@
 #include "programs/linux/options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -22,7 +23,8 @@ const char HOST_USAGE[] =
     "\n"
     "How it runs:\n"
     "  --max-fps N               cap the window's frame rate (default 60; 0: no cap)\n"
-    "  --delay MICROSECONDS      pause this long after every frame (default 0)\n"
+    "  --delay MICROSECONDS      pause this long after every frame (default 0; 30000 in a given\n"
+    "                            window or the root window, as screensaver daemons have it)\n"
     "  --show-fps                show the frame rate in a corner\n"
     "  --stats                   print frame-time statistics when the run ends\n"
     "  --seed S                  fix the random seed (0 to 4294967295) for a reproducible run\n"
@@ -304,5 +306,10 @@ bool ParseHostOptions(int argc, const char* const* argv, const char* daemonWindo
         return Bad(error, "--render needs --frames N");
     if (options->mode == Window && !ChooseWindowTarget(given, daemonWindow, options, error))
         return false;
+    // In a window a screensaver daemon gives, the daemon's own default pause.
+    const bool delayGiven =
+        std::ranges::any_of(given, [](const GivenOption& option) { return Named(option, "--delay"); });
+    if (options->mode == Window && options->target != WindowTarget::OwnWindow && !delayGiven)
+        options->run.delayMicroseconds = DAEMON_DEFAULT_DELAY;
     return true;
 }

@@ -16,6 +16,10 @@ enum class WindowTarget {
 };
 
 inline constexpr int RENDER_MAX_FRAMES = 10000;  // four digits in the file names
+// The pause after every frame in a window a daemon gives, unless --delay
+// says otherwise: the default GL display modes of screensaver daemons have,
+// and what the daemon's frame-rate slider starts at.
+inline constexpr int64_t DAEMON_DEFAULT_DELAY = 30000;
 
 struct HostOptions {
     HostMode mode = HostMode::Window;

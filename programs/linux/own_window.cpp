@@ -1,14 +1,16 @@
 // A window of its own, through SDL2.
-#include "programs/linux/window_mode.h"
-
-#include "kit/frame_step.h"
-#include "kit/mouse_watch.h"
-
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "kit/display_watch.h"
+#include "kit/frame_step.h"
+#include "kit/mouse_watch.h"
+#include "programs/linux/window_mode.h"
 
 namespace {
 
@@ -25,6 +27,32 @@ struct OwnWindow {
     SDL_Window* window = nullptr;
     MouseWatch mouse;
 };
+
+// On X, another program may destroy the window under the run; the errors
+// that drawing into it then raises come through one process-wide handler,
+// which marks the window gone, so the run ends as on a close.
+Display* XDisplayOfRun = nullptr;
+Window XWindowOfRun = 0;
+volatile bool XWindowGone = false;
+
+int NoteXError(Display*, XErrorEvent* error)
+{
+    if (error->resourceid == XWindowOfRun)
+        XWindowGone = true;
+    return 0;
+}
+
+void WatchForDestruction(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    XDisplayOfRun = info.info.x11.display;
+    XWindowOfRun = info.info.x11.window;
+    XWindowGone = false;
+    XSetErrorHandler(NoteXError);
+}
 
 // Whether the event is one that ends a screensaver run.
 bool EndsRun(const SDL_Event& event, MouseWatch* mouse)
@@ -47,7 +75,7 @@ bool HandleEvents(void* system)
     while (SDL_PollEvent(&event))
         if (EndsRun(event, &own->mouse))
             return false;
-    return true;
+    return !XWindowGone;
 }
 
 void GetSize(void* system, int* width, int* height)
@@ -138,12 +166,30 @@ bool WaitUntilShown(SDL_Window* window)
     return false;
 }
 
+// The display the run shows on, for messages.
+std::string DisplayName()
+{
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return display ? display : wayland ? wayland : "";
+}
+
+WindowResult Failed(const std::string& what)
+{
+    std::fprintf(stderr, "knucklebrawl: the display %s %s: %s\n", DisplayName().c_str(), what.c_str(), SDL_GetError());
+    WindowResult result;
+    result.status = 1;
+    return result;
+}
+
 }  // namespace
 
 bool FindDisplay(std::string* reason)
 {
     // The display a toolkit would open, whatever video driver SDL is told to
     // prefer for its own windows.
+    CatchStopSignals();
+    const DisplayWatch watch(DisplayName());
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     for (const char* driver : {"x11", "wayland"})
         if (SDL_VideoInit(driver) == 0) {
@@ -165,6 +211,7 @@ bool FindDisplay(std::string* reason)
 WindowResult RunOwnWindow(const HostOptions& options)
 {
     CatchStopSignals();
+    const DisplayWatch watch(DisplayName());
     const std::string noVideo = StartVideo();
     if (!noVideo.empty())
         return NoDisplay(noVideo);
@@ -179,7 +226,9 @@ WindowResult RunOwnWindow(const HostOptions& options)
     OwnWindow own;
     own.window = SDL_CreateWindow("Knucklebrawl", place.x, place.y, place.w, place.h, flags);
     if (!own.window) {
-        const WindowResult result = NoDisplay(std::string("no window could be opened: ") + SDL_GetError());
+        // There is a display, so this is no case for the headless fallback:
+        // most often it offers no OpenGL.
+        const WindowResult result = Failed("gives no OpenGL window");
         SDL_Quit();
         return result;
     }
@@ -190,11 +239,12 @@ WindowResult RunOwnWindow(const HostOptions& options)
     }
     SDL_GLContext context = SDL_GL_CreateContext(own.window);
     if (!context) {
-        const WindowResult result = NoDisplay(std::string("no OpenGL context: ") + SDL_GetError());
+        const WindowResult result = Failed("gives no OpenGL context");
         SDL_DestroyWindow(own.window);
         SDL_Quit();
         return result;
     }
+    WatchForDestruction(own.window);
     SDL_GL_SetSwapInterval(1);
     if (options.fullscreen)
         SDL_ShowCursor(SDL_DISABLE);
@@ -209,6 +259,13 @@ WindowResult RunOwnWindow(const HostOptions& options)
     }
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(own.window);
+    // Destroying a window that another program destroyed first is an error
+    // too: it is taken here, before the video system's clean-up puts back
+    // the handler that would end the process over it.
+    if (XWindowGone) {
+        XSetErrorHandler(NoteXError);
+        XSync(XDisplayOfRun, False);
+    }
     SDL_Quit();
     return result;
 }

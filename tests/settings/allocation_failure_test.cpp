@@ -13,8 +13,8 @@
 #include "settings/settings.h"
 #include "settings/settings_dialog.h"
 #include "tests/support/processes.h"
-#include "tests/support/x_server.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/x_server.h"
 
 // Under the leak checker: the toolkit, once started in this process, keeps
 // what it and the display's GL library allocate until the process ends;

@@ -71,10 +71,7 @@ protected:
     }
 
     // The host's exit status, or −1 while it still runs after the wait.
-    int WaitForHost(std::chrono::milliseconds limit)
-    {
-        return WaitForExit(&host, limit);
-    }
+    int WaitForHost(std::chrono::milliseconds limit) { return WaitForExit(&host, limit); }
 
     std::string Said() { return ErrorsSoFar(host); }
 
@@ -103,7 +100,9 @@ protected:
 
     void Click(const std::string& window, int x, int y)
     {
-        RunProgram({xdotool, "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"}, *environment).out;
+        RunProgram({xdotool, "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"},
+                   *environment)
+            .out;
         std::this_thread::sleep_for(200ms);
     }
 

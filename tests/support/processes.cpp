@@ -14,7 +14,7 @@ RunningProgram::~RunningProgram()
 
 std::string OutputSoFar(const RunningProgram& program)
 {
-    return ReadWholeFile(program.outputs.path + "/stdout.txt");
+    return program.standardOutput.empty() ? ReadWholeFile(program.outputs.path + "/stdout.txt") : std::string();
 }
 
 std::string ErrorsSoFar(const RunningProgram& program)
@@ -22,10 +22,11 @@ std::string ErrorsSoFar(const RunningProgram& program)
     return ReadWholeFile(program.outputs.path + "/stderr.txt");
 }
 
-ProgramRun RunProgram(const std::vector<std::string>& arguments, const Environment& environment,
-                      const std::string& folder, std::chrono::milliseconds limit)
+namespace {
+
+ProgramRun Run(RunningProgram& program, const std::vector<std::string>& arguments, const Environment& environment,
+               const std::string& folder, std::chrono::milliseconds limit)
 {
-    RunningProgram program;
     ProgramRun run;
     if (!StartProgram(&program, arguments, environment, folder))
         return run;
@@ -34,4 +35,21 @@ ProgramRun RunProgram(const std::vector<std::string>& arguments, const Environme
     run.out = OutputSoFar(program);
     run.err = ErrorsSoFar(program);
     return run;
+}
+
+}  // namespace
+
+ProgramRun RunProgram(const std::vector<std::string>& arguments, const Environment& environment,
+                      const std::string& folder, std::chrono::milliseconds limit)
+{
+    RunningProgram program;
+    return Run(program, arguments, environment, folder, limit);
+}
+
+ProgramRun RunProgramInto(const std::string& standardOutput, const std::vector<std::string>& arguments,
+                          const Environment& environment)
+{
+    RunningProgram program;
+    program.standardOutput = standardOutput;
+    return Run(program, arguments, environment, {}, std::chrono::minutes(2));
 }

@@ -25,9 +25,10 @@ struct Environment {
 // A program running beside the test. Stopped, if it still runs, when the
 // record goes.
 struct RunningProgram {
-    TempFolder outputs;       // stdout.txt and stderr.txt
-    int64_t process = -1;     // the system's id or handle; -1 when it did not start
-    std::optional<int> exit;  // once it has ended and been waited for
+    TempFolder outputs;          // stdout.txt and stderr.txt
+    std::string standardOutput;  // set before starting: a file to send standard output to instead
+    int64_t process = -1;        // the system's id or handle; -1 when it did not start
+    std::optional<int> exit;     // once it has ended and been waited for
 
     RunningProgram() = default;
     ~RunningProgram();
@@ -58,6 +59,9 @@ struct ProgramRun {
 // Runs a program to its end.
 ProgramRun RunProgram(const std::vector<std::string>& arguments, const Environment& environment = {},
                       const std::string& folder = {}, std::chrono::milliseconds limit = std::chrono::minutes(2));
+// The same with its standard output sent to a file (such as /dev/full).
+ProgramRun RunProgramInto(const std::string& standardOutput, const std::vector<std::string>& arguments,
+                          const Environment& environment = {});
 
 // The file of a program found on PATH, or empty.
 std::string FindProgram(const char* name);

@@ -50,7 +50,9 @@ bool StartProgram(RunningProgram* program, const std::vector<std::string>& argum
         envp.push_back(entry.data());
     envp.push_back(nullptr);
 
-    const std::string out = program->outputs.path + "/stdout.txt", err = program->outputs.path + "/stderr.txt";
+    const std::string out =
+        program->standardOutput.empty() ? program->outputs.path + "/stdout.txt" : program->standardOutput;
+    const std::string err = program->outputs.path + "/stderr.txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);

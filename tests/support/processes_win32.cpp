@@ -68,7 +68,8 @@ bool StartProgram(RunningProgram* program, const std::vector<std::string>& argum
     for (const std::string& argument : arguments)
         commandLine += (commandLine.empty() ? "" : " ") + Quoted(argument);
     std::string block = EnvironmentBlock(environment);
-    const HANDLE out = OpenOutput(program->outputs.path + "\\stdout.txt");
+    const HANDLE out =
+        OpenOutput(program->standardOutput.empty() ? program->outputs.path + "\\stdout.txt" : program->standardOutput);
     const HANDLE err = OpenOutput(program->outputs.path + "\\stderr.txt");
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;

@@ -2,12 +2,14 @@
 
 using namespace std::chrono_literals;
 
-XServer::XServer(const std::string& screen)
+XServer::XServer(const std::string& screen, const std::vector<std::string>& extra)
 {
     const std::string xvfb = FindProgram("Xvfb");
     // The server writes the display number it chose, then a line end, to
     // standard output once it accepts clients.
-    if (xvfb.empty() || !StartProgram(&server, {xvfb, "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"}))
+    std::vector<std::string> arguments = {xvfb, "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    if (xvfb.empty() || !StartProgram(&server, arguments))
         return;
     const auto end = std::chrono::steady_clock::now() + 30s;
     while (std::chrono::steady_clock::now() < end && WaitForExit(&server, 10ms) == -1) {

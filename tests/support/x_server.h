@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tests/support/processes.h"
 
@@ -10,5 +11,6 @@ struct XServer {
     RunningProgram server;
     std::string display;  // ":N", or empty when it did not start
 
-    explicit XServer(const std::string& screen = "1024x768x24");
+    // extra: more of the server's options (such as "-extension", "GLX").
+    explicit XServer(const std::string& screen = "1024x768x24", const std::vector<std::string>& extra = {});
 };

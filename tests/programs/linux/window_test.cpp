@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -203,6 +204,37 @@ TEST_F(GivenWindow, WindowThatDoesNotExistIsAnError)
     EXPECT_NE(Errors().find("no window " + Hex(window)), std::string::npos) << Errors();
 }
 
+// A window nothing can be drawn into is an error, said once, not an X error
+// every frame.
+TEST_F(GivenWindow, InputOnlyWindowIsAnError)
+{
+    const Window window =
+        XCreateWindow(display, DefaultRootWindow(display), 0, 0, 64, 48, 0, 0, InputOnly, CopyFromParent, 0, nullptr);
+    XMapWindow(display, window);
+    XSync(display, False);
+    StartHost({"--window-id", Hex(window)});
+    EXPECT_EQ(WaitForExit(&host, 30s), 1);
+    EXPECT_NE(Errors().find("window " + Hex(window) + " is an input-only window"), std::string::npos) << Errors();
+    EXPECT_EQ(Errors().find("X error"), std::string::npos) << Errors();
+}
+
+// In the daemon's window the program pauses as the daemon's GL display modes
+// do by default, 30,000 µs after every frame.
+TEST_F(GivenWindow, DaemonWindowPausesAsTheDaemonDoesByDefault)
+{
+    const Window window = MakeWindow(64, 48);
+    StartHost({"-root", "--stats"}, std::to_string(window).c_str());
+    ASSERT_TRUE(HandsAppear(window, 64, 48)) << Errors();
+    std::this_thread::sleep_for(1s);
+    ExpectEndOnSigterm();
+    double mean = 0.0;
+    const size_t at = Errors().find("frame time mean ");
+    ASSERT_NE(at, std::string::npos) << Errors();
+    ASSERT_EQ(std::sscanf(Errors().c_str() + at, "frame time mean %lf ms", &mean), 1) << Errors();
+    EXPECT_GE(mean, 30.0) << Errors();
+    XDestroyWindow(display, window);
+}
+
 // The top-level window called Knucklebrawl, once it is there.
 Window FindHostWindow(Display* display)
 {
@@ -250,6 +282,39 @@ TEST_F(GivenWindow, OwnWindowFitsTheScreenWithoutAWindowManager)
         ExpectEndOnSigterm();
         XSync(display, False);
     }
+}
+
+// Its own window destroyed by another program ends the run as closing it
+// does: status 0, after the module's teardown (the statistics come after
+// the frames), and no X error on the way out.
+TEST_F(GivenWindow, OwnWindowDestroyedByAnotherProgramEndsTheRun)
+{
+    StartHost({"--size", "160x120", "--stats"});
+    const Window window = FindHostWindow(display);
+    ASSERT_NE(window, 0u) << Errors();
+    ASSERT_TRUE(HandsAppear(window, 160, 120)) << Errors();
+    XDestroyWindow(display, window);
+    XSync(display, False);
+    EXPECT_EQ(WaitForExit(&host, KB_SANITIZED ? 30000ms : 5000ms), 0) << Errors();
+    EXPECT_NE(Errors().find("stats: "), std::string::npos) << Errors();
+    EXPECT_EQ(Errors().find("BadDrawable"), std::string::npos) << Errors();
+}
+
+// A display without OpenGL is a display: the window mode says what it lacks
+// and fails, and never renders its headless frames in its place.
+TEST(OwnWindow, DisplayWithoutOpenGlIsAnErrorNotAFallback)
+{
+    if (FindProgram("Xvfb").empty())
+        GTEST_SKIP() << "needs Xvfb";
+    XServer server("320x240x24", {"-extension", "GLX"});
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    TempFolder home;
+    const ProgramRun run =
+        RunHost(home.path, {"--size", "64x48"},
+                {{"DISPLAY", server.display.c_str()}, {"WAYLAND_DISPLAY", nullptr}, {"XSCREENSAVER_WINDOW", nullptr}});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("the display " + server.display + " gives no OpenGL"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(home.path + "/knucklebrawl-frames"));
 }
 
 // With a working display, a video driver that shows nothing on it is no

@@ -1,0 +1,215 @@
+// The program under the conditions a careful tester makes: a display that
+// never answers, signals at every moment, writes that cannot be made, too
+// little memory. Each ends the run promptly, says what failed, and gives
+// the documented exit status.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kit/display_watch.h"
+#include "kit/png_file.h"
+#include "tests/programs/linux/host_run.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// An X display on this machine's loopback that takes connections and never
+// answers them, as a stopped server does: every client hangs in its first
+// request.
+struct SilentDisplay {
+    int listener = -1;
+    std::string name;  // "127.0.0.1:N"
+
+    SilentDisplay()
+    {
+        for (int number = 90; number < 200 && name.empty(); ++number) {
+            listener = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(uint16_t(6000 + number));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(listener, 8) == 0)
+                name = "127.0.0.1:" + std::to_string(number);
+            else
+                close(listener);
+        }
+    }
+    ~SilentDisplay()
+    {
+        if (!name.empty())
+            close(listener);
+    }
+    SilentDisplay(const SilentDisplay&) = delete;
+    SilentDisplay& operator=(const SilentDisplay&) = delete;
+};
+
+// Whether the program ended within the limit; its status in *status.
+bool EndsWithin(RunningProgram* program, std::chrono::milliseconds limit, int* status)
+{
+    *status = WaitForExit(program, limit);
+    return *status != -1;
+}
+
+// The sanitizers' own work at exit takes longer than the program's.
+constexpr auto EXIT_SLACK = KB_SANITIZED ? 20s : 2s;
+
+// SIGINT and SIGTERM end a run that hangs on its display within a second,
+// in every mode that opens one, with status 0.
+TEST(Reliability, ASignalEndsARunWhoseDisplayNeverAnswers)
+{
+    SilentDisplay display;
+    ASSERT_FALSE(display.name.empty()) << "no free port for a display";
+    TempFolder folder;
+    const std::vector<std::string> modes[] = {{}, {"--root"}, {"--window-id", "0x200001"}, {"--settings"}};
+    for (const std::vector<std::string>& mode : modes)
+        for (const int signal : {SIGINT, SIGTERM}) {
+            const std::string what = (mode.empty() ? "own window" : mode[0]) + " with signal " + std::to_string(signal);
+            RunningProgram host;
+            ASSERT_TRUE(StartProgram(&host, HostArguments(mode),
+                                     HostEnvironment(folder.path,
+                                                     {{"DISPLAY", display.name.c_str()},
+                                                      {"WAYLAND_DISPLAY", nullptr},
+                                                      {"XSCREENSAVER_WINDOW", nullptr}}),
+                                     folder.path));
+            ASSERT_EQ(WaitForExit(&host, 1500ms), -1) << what << " did not wait on the display: " << ErrorsSoFar(host);
+            const auto sent = std::chrono::steady_clock::now();
+            SignalProgram(&host, signal);
+            int status = -1;
+            ASSERT_TRUE(EndsWithin(&host, 1s + EXIT_SLACK, &status)) << what << " outlived the signal";
+            EXPECT_LE(std::chrono::steady_clock::now() - sent, 1s + EXIT_SLACK) << what;
+            EXPECT_EQ(status, 0) << what << ": " << ErrorsSoFar(host);
+            EXPECT_NE(ErrorsSoFar(host).find("did not answer"), std::string::npos) << what << ": " << ErrorsSoFar(host);
+            EXPECT_FALSE(std::filesystem::exists(folder.path + "/knucklebrawl-frames")) << what;
+        }
+}
+
+// Without a signal, a display that never answers ends the run after a
+// bounded wait, with a message and status 1.
+TEST(Reliability, ADisplayThatNeverAnswersIsGivenUpOn)
+{
+    SilentDisplay display;
+    ASSERT_FALSE(display.name.empty()) << "no free port for a display";
+    TempFolder folder;
+    RunningProgram host;
+    ASSERT_TRUE(StartProgram(&host, HostArguments({"--root"}),
+                             HostEnvironment(folder.path, {{"DISPLAY", display.name.c_str()}}), folder.path));
+    int status = -1;
+    ASSERT_TRUE(EndsWithin(&host, DISPLAY_STALL_LIMIT + 5s + EXIT_SLACK, &status));
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(ErrorsSoFar(host).find("the display " + display.name + " has not answered for "), std::string::npos)
+        << ErrorsSoFar(host);
+}
+
+std::string FrameName(int frame)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%04d.png", frame);
+    return name;
+}
+
+// Every file in the folder is a whole picture under its final name.
+void ExpectOnlyWholeFrames(const std::string& folder)
+{
+    int frames = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(entry.path().extension(), ".png") << name << " is left over";
+        PngImage image;
+        EXPECT_TRUE(ReadPng(entry.path().string(), &image)) << name << " is not a whole picture";
+        frames += name.starts_with("frame-");
+    }
+    EXPECT_GT(frames, 0);
+}
+
+// A render stopped by a signal, asked for or the fallback of a window with
+// no display, ends within a frame: every frame written is whole, the sheet
+// shows them, and the status is 0.
+TEST(Reliability, ASignalEndsARenderWithWholeFramesAndASheet)
+{
+    const std::vector<std::string> runs[] = {
+        {"--render", "knucklebrawl-frames", "--frames", "10000", "--size", "160x120"},
+        {"--size", "160x120"},
+    };
+    for (const std::vector<std::string>& run : runs) {
+        TempFolder folder;
+        const std::string frames = folder.path + "/knucklebrawl-frames/";
+        RunningProgram host;
+        ASSERT_TRUE(StartProgram(&host, HostArguments(run),
+                                 HostEnvironment(folder.path, {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}}),
+                                 folder.path));
+        const auto end = std::chrono::steady_clock::now() + 60s;
+        while (!std::filesystem::exists(frames + FrameName(3)) && std::chrono::steady_clock::now() < end &&
+               WaitForExit(&host, 20ms) == -1) {}
+        ASSERT_TRUE(std::filesystem::exists(frames + FrameName(3))) << ErrorsSoFar(host);
+        SignalProgram(&host, SIGTERM);
+        int status = -1;
+        ASSERT_TRUE(EndsWithin(&host, 1s + EXIT_SLACK, &status)) << run[0];
+        EXPECT_EQ(status, 0) << ErrorsSoFar(host);
+        EXPECT_FALSE(std::filesystem::exists(frames + FrameName(119))) << "it went on to the end";
+        EXPECT_TRUE(std::filesystem::exists(frames + "sheet.png"));
+        ExpectOnlyWholeFrames(frames);
+    }
+}
+
+// Output the user relies on that cannot be written is a failure with its
+// reason, whatever mode printed it.
+TEST(Reliability, OutputThatCannotBeWrittenIsAFailure)
+{
+    TempFolder folder;
+    const std::vector<std::string> modes[] = {{"--help"}, {"--version"}, {"--simulate", "2", "--seed", "1"}};
+    for (const std::vector<std::string>& mode : modes) {
+        const ProgramRun run = RunProgramInto("/dev/full", HostArguments(mode), HostEnvironment(folder.path));
+        EXPECT_EQ(run.status, 1) << mode[0] << ": " << run.err;
+        EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << mode[0] << ": " << run.err;
+    }
+}
+
+// A frame that cannot be written (a file-size limit stands in for a full
+// disk, even for the superuser) ends the render with the reason; no file is
+// left half-written under its name.
+TEST(Reliability, AFrameThatCannotBeWrittenEndsTheRender)
+{
+    const std::string prlimit = FindProgram("prlimit");
+    if (prlimit.empty())
+        GTEST_SKIP() << "needs prlimit";
+    TempFolder folder;
+    std::vector<std::string> arguments = {prlimit, "--fsize=2000", "--"};
+    for (const std::string& argument :
+         HostArguments({"--render", "out", "--frames", "3", "--size", "320x240", "--background"}))
+        arguments.push_back(argument);
+    const ProgramRun run = RunProgram(arguments, HostEnvironment(folder.path), folder.path);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("cannot write out/frame-0000.png: File too large"), std::string::npos) << run.err;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path + "/out"))
+        ADD_FAILURE() << entry.path() << " is left behind";
+}
+
+// Frames too large for the memory there is are refused with a message,
+// after the module's teardown.
+TEST(Reliability, FramesThatDoNotFitInMemoryAreRefused)
+{
+    const std::string prlimit = FindProgram("prlimit");
+    if (prlimit.empty() || KB_SANITIZED)
+        GTEST_SKIP() << "needs prlimit, and an address space the sanitizers do not reserve";
+    TempFolder folder;
+    std::vector<std::string> arguments = {prlimit, "--as=1500000000", "--"};
+    for (const std::string& argument : HostArguments({"--render", "out", "--frames", "2", "--size", "8000x8000"}))
+        arguments.push_back(argument);
+    const ProgramRun run = RunProgram(arguments, HostEnvironment(folder.path), folder.path);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("not enough memory for frames of 8000x8000"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(folder.path + "/out/sheet.png"));
+}
+
+}  // namespace
