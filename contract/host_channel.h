@@ -20,9 +20,10 @@ inline constexpr int REPORTED_THROW_COUNT = 3;
 // The largest crowd the module plays with, whatever MaxHands says: beyond
 // it the frame rate of a software renderer falls below what reads as motion.
 inline constexpr int32_t CROWD_MAX_HANDS = 1000;
-// The hand sizes, in percent, that draw a hand the camera can show: below
-// the smallest a hand is a speck, above the largest one hand fills the
-// background box. HandSize outside is used as the nearest of the two.
+// The hand sizes, in percent, the module plays with: 0 or less draws no
+// hand at all, 1000 already lets a few hands fill the view, and far larger
+// sizes grow past what the game's arithmetic holds until the picture goes
+// dark. HandSize outside is used as the nearest of the two, with a notice.
 inline constexpr int32_t HAND_SIZE_MIN = 1;
 inline constexpr int32_t HAND_SIZE_MAX = 1000;
 

@@ -9,6 +9,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -210,6 +211,46 @@ TEST_F(Exports, MaxHandsAboveTheLargestCrowdIsClampedAndSaidOnce)
     EXPECT_EQ(said, "knucklebrawl: MaxHands 5000 is more than a crowd plays with; using 1000\n");
     EXPECT_EQ(KnucklebrawlHostChannel.quitRequested, 0) << "no failure to report";
     module.EndStuff();
+}
+
+float LargestTargetSize = 0.0f;
+
+// A hand size that draws no visible hand (none at all, or one far larger
+// than the box) is used as the nearest size that does, with a notice, as
+// MaxHands above the largest crowd is; a size within the limits is used as
+// it is, without a word.
+TEST_F(Exports, HandSizeOutsideWhatDrawsAVisibleHandIsClampedAndSaid)
+{
+    const struct {
+        const char* stored;
+        float targetSize;  // each new hand's
+        const char* notice;
+    } cases[] = {
+        {"7fffffff", 10.0f, "knucklebrawl: HandSize 2147483647 is outside 1 to 1000; using 1000\n"},
+        {"80000000", 0.01f, "knucklebrawl: HandSize -2147483648 is outside 1 to 1000; using 1\n"},
+        {"ffffffff", 0.01f, "knucklebrawl: HandSize -1 is outside 1 to 1000; using 1\n"},
+        {"00000000", 0.01f, "knucklebrawl: HandSize 0 is outside 1 to 1000; using 1\n"},
+        {"000003e8", 10.0f, ""},
+        {"00000001", 0.01f, ""},
+    };
+    int copy = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        module.EndStuff();
+        UnloadModule(&module);
+        LoadCopy("size-" + std::to_string(++copy));
+        WriteSettings(std::string("\"HandSize\"=dword:") + c.stored + "\n");
+        KnucklebrawlHostChannel.gameEventListener = [](const GameEvent& event) {
+            if (event.kind == GameEventKind::HandView)
+                LargestTargetSize = std::max(LargestTargetSize, event.targetSize);
+        };
+        LargestTargetSize = 0.0f;
+        testing::internal::CaptureStderr();
+        SetUpModule();
+        DrawFrame(1.0 / 30);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.notice);
+        EXPECT_FLOAT_EQ(LargestTargetSize, c.targetSize);
+    }
 }
 
 // Under the leak checker this also shows that teardown frees everything.
