@@ -58,8 +58,11 @@ void PrintFrameStats(const FrameStats& stats, std::FILE* to)
     };
     std::fprintf(to,
                  "stats: %" PRId64 " frames; frame time mean %.3f ms, 99th percentile %.3f ms; "
-                 "update %.3f ms (%.0f %%), draw %.3f ms (%.0f %%)\n",
+                 "update %.3f ms (%.0f %%), draw %.3f ms (%.0f %%)",
                  stats.frames, stats.frameSeconds / frames * 1e3, FrameTimePercentile(stats, 0.99) * 1e3,
                  stats.updateSeconds / frames * 1e3, share(stats.updateSeconds), stats.drawSeconds / frames * 1e3,
                  share(stats.drawSeconds));
+    if (stats.samples)
+        std::fprintf(to, "; anti-aliased, %d samples a pixel", stats.samples);
+    std::fprintf(to, "\n");
 }

@@ -69,9 +69,13 @@ FrameOutcome StepFrame(FrameRun* run, const FrameSurface& surface, double second
         run->width = width;
         run->height = height;
         SetHostView(width, height);
+        if (run->multisample.samples)
+            ResizeMultisample(&run->multisample, width, height);
     }
     run->frameOpen = true;
     run->frameStart = start;
+    if (run->multisample.samples)
+        BeginMultisampledFrame(run->multisample);
     BeginHostFrame();
     GameSteppedThisFrame = false;
     const FrameClock::time_point moduleStart = FrameClock::now();
@@ -86,6 +90,8 @@ FrameOutcome StepFrame(FrameRun* run, const FrameSurface& surface, double second
         CountFrame(&run->meter, seconds);
         DrawFpsOverlay(run->meter, width, height);
     }
+    if (run->multisample.samples)
+        ResolveMultisampledFrame(run->multisample);
     return surface.Present(surface.system) ? FrameOutcome::Drawn : FrameOutcome::Failed;
 }
 
@@ -111,19 +117,22 @@ int RunModule(const ModuleApi& module, const RunDescription& description, const 
     int width = 0, height = 0;
     surface.GetSize(surface.system, &width, &height);
     SetHostView(width, height);
+    const bool live = pacing.fixedSeconds == 0.0;
+    FrameRun run;
+    if (WantsAntialias(description, live))
+        CreateMultisample(&run.multisample, width, height, ANTIALIAS_SAMPLES);
     if (!SetupModule(module)) {
         std::fprintf(stderr, "knucklebrawl: the module ended the run during setup\n");
         if (surface.Hide)
             surface.Hide(surface.system);
         module.EndStuff();
+        DestroyMultisample(&run.multisample);
         return 1;
     }
-    const bool live = pacing.fixedSeconds == 0.0;
     const FrameClock::duration period = live && pacing.maxFps > 0
         ? std::chrono::duration_cast<FrameClock::duration>(std::chrono::duration<double>(1.0 / pacing.maxFps))
         : FrameClock::duration::zero();
     const FrameClock::duration delay = std::chrono::microseconds(pacing.delayMicroseconds);
-    FrameRun run;
     run.module = &module;
     run.showFps = description.showFps;
     run.width = width;
@@ -152,10 +161,12 @@ int RunModule(const ModuleApi& module, const RunDescription& description, const 
     FinishFrames(&run);
     if (surface.Hide)
         surface.Hide(surface.system);
+    run.stats.samples = run.multisample.samples;
     if (description.printStats)
         PrintFrameStats(run.stats, stderr);
     ReportProgress();
     module.EndStuff();
+    DestroyMultisample(&run.multisample);
     return status;
 }
 

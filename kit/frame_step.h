@@ -6,7 +6,8 @@
 // projection that keeps the whole background box in view, depth test,
 // colour-material tracking), set again when the size changes; clearing
 // colour and depth; the modelview reset; UpdateStuff(seconds); DrawStuff;
-// the frame-rate overlay when asked; present.
+// the frame-rate overlay when asked; present. An anti-aliased run draws all
+// of that into its multisampled buffer and resolves it just before present.
 //
 // What --stats reports, in every mode:
 // - frame time: from the start of one frame to the start of the next (the
@@ -24,6 +25,7 @@
 #include "kit/fps_overlay.h"
 #include "kit/frame_stats.h"
 #include "kit/module_api.h"
+#include "kit/multisample.h"
 
 // A drawable as the frame step drives it; each window system, the
 // headless modes and the browser provide one.
@@ -51,7 +53,8 @@ struct FrameRun {
     int width = -1, height = -1;  // the size the view was last set for
     FpsMeter meter;
     FrameStats stats;
-    bool frameOpen = false;  // a frame has started and its time is not yet recorded
+    Multisample multisample;  // in use when its samples are set
+    bool frameOpen = false;   // a frame has started and its time is not yet recorded
     FrameClock::time_point frameStart;
     double updateSeconds = 0.0, drawSeconds = 0.0;  // the open frame's
 };
@@ -81,8 +84,10 @@ struct FramePacing {
 FramePacing LivePacing(const RunDescription& run);
 
 // A whole run of the loaded module on a drawable whose context is current:
-// prepare, set up, frames until the pacing, the drawable, a signal or the
-// module ends them, hide, teardown. Prints the statistics when the run asks.
+// prepare, anti-aliasing as the run wants it (kit/multisample.h: a live run
+// is one whose pacing is not fixed), set up, frames until the pacing, the
+// drawable, a signal or the module ends them, hide, teardown. Prints the
+// statistics when the run asks.
 // Returns the exit status: 0, or 1 when the module ended the run after an
 // error or the drawable failed.
 int RunModule(const ModuleApi& module, const RunDescription& run, const FrameSurface& surface,

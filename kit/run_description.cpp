@@ -7,8 +7,8 @@
 namespace {
 
 constexpr const char* RUN_OPTION_NAMES[] = {
-    "--seed",          "--hands", "--hand-size", "--background", "--no-background", "--skin-tones",
-    "--no-skin-tones", "--stats", "--show-fps",  "--delay",      "--max-fps",       "--fps",
+    "--seed",  "--hands",    "--hand-size", "--background", "--no-background", "--skin-tones", "--no-skin-tones",
+    "--stats", "--show-fps", "--delay",     "--max-fps",    "--fps",           "--antialias",  "--no-antialias",
 };
 
 std::string Range(long long low, long long high)
@@ -59,6 +59,10 @@ bool ApplyRunOption(const GivenOption& option, RunDescription* description, std:
         if (settings.skinTones)
             return Bad(error, "--skin-tones and --no-skin-tones cannot be combined");
         settings.skinTones = name == "--skin-tones";
+    } else if (name == "--antialias" || name == "--no-antialias") {
+        if (description->antialias)
+            return Bad(error, "--antialias and --no-antialias cannot be combined");
+        description->antialias = name == "--antialias";
     } else if (name == "--stats") {
         description->printStats = true;
     } else if (name == "--show-fps") {

@@ -25,6 +25,7 @@ struct RunDescription {
     int64_t delayMicroseconds = 0;  // a pause after every frame, as screensaver daemons ask
     int maxFps = 60;                // a live window's frame-rate cap; 0: none
     std::optional<double> fps;      // a headless run's fixed frame rate; else its mode's default
+    std::optional<bool> antialias;  // else the host's default (kit/multisample.h)
 };
 
 // The options every program reads into a RunDescription, with their
@@ -35,7 +36,7 @@ inline constexpr double MAX_FIXED_FPS = 10000.0;
 
 // Whether the option is one of them: --seed, --hands, --hand-size,
 // --background, --no-background, --skin-tones, --no-skin-tones, --stats,
-// --show-fps, --delay, --max-fps, --fps.
+// --show-fps, --delay, --max-fps, --fps, --antialias, --no-antialias.
 bool IsRunOption(const GivenOption& option);
 // Applies one of them. False, with the reason in *error, for a bad value.
 bool ApplyRunOption(const GivenOption& option, RunDescription* description, std::string* error);

@@ -262,6 +262,8 @@ int RunSimulation(const RunDescription& description, double seconds)
         return 1;
     }
     RunDescription run = description;
+    // Nothing is looked at: the smallest surface, drawn plainly.
+    run.antialias = false;
     if (!run.seed)
         run.seed = uint32_t(
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())

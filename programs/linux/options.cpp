@@ -26,6 +26,10 @@ const char HOST_USAGE[] =
     "  --delay MICROSECONDS      pause this long after every frame (default 0; 30000 in a given\n"
     "                            window or the root window, as screensaver daemons have it)\n"
     "  --show-fps                show the frame rate in a corner\n"
+    "  --antialias, --no-antialias\n"
+    "                            smooth edges with 4 samples a pixel, or not (default: on for\n"
+    "                            --render; in a window on where the renderer is a graphics\n"
+    "                            processor, off where it is software, which pays dearly for it)\n"
     "  --stats                   print frame-time statistics when the run ends\n"
     "  --seed S                  fix the random seed (0 to 4294967295) for a reproducible run\n"
     "  --module PATH             load this module library instead of the installed one\n"
@@ -93,6 +97,8 @@ const OptionRule OPTION_RULES[] = {
     {"--size", true, WINDOW | RENDER},
     {"--delay", true, WINDOW | RENDER},
     {"--show-fps", false, WINDOW | RENDER},
+    {"--antialias", false, WINDOW | RENDER},
+    {"--no-antialias", false, WINDOW | RENDER},
     {"--stats", false, RUNS},
     {"--hands", true, RUNS},
     {"--hand-size", true, RUNS},

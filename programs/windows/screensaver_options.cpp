@@ -15,6 +15,8 @@ const char SCREENSAVER_USAGE[] =
     "With /s or /p, for this run only (the stored settings are left as they are):\n"
     "  --hands N, --hand-size P, --background, --no-background, --skin-tones, --no-skin-tones\n"
     "  --max-fps N, --delay MICROSECONDS, --show-fps\n"
+    "  --antialias, --no-antialias   smooth edges, or not (default: on with a graphics processor,\n"
+    "                  off with a software renderer)\n"
     "With /s, /p or --simulate:\n"
     "  --seed S        fixes the random seed (0 to 4294967295)\n"
     "  --stats         prints frame-time statistics when the run ends\n"
@@ -52,6 +54,8 @@ const OptionRule OPTION_RULES[] = {
     {"--max-fps", true, LIVE},
     {"--delay", true, LIVE},
     {"--show-fps", false, LIVE},
+    {"--antialias", false, LIVE},
+    {"--no-antialias", false, LIVE},
 };
 
 bool Bad(std::string* error, const std::string& message)

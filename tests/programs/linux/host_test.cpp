@@ -2,6 +2,7 @@
 // seeds, the version, the fallback without a display, and bad arguments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -111,6 +112,55 @@ TEST(Host, SameSeedRendersIdenticalFramesAndAnotherSeedDoesNot)
     }
     EXPECT_EQ(ReadWholeFile(folder.path + "/a/sheet.png"), ReadWholeFile(folder.path + "/b/sheet.png"));
     EXPECT_TRUE(anotherSeedDiffers);
+}
+
+// A pixel on an edge of the plain frame, a hand's against the background or
+// against another hand or finger: a neighbour differs from it sharply,
+// where shading across a surface changes gently.
+bool OnAnEdge(const PngImage& frame, int x, int y)
+{
+    const uint8_t* centre = &frame.rgba[(size_t(y) * size_t(frame.width) + size_t(x)) * 4];
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = std::clamp(x + dx, 0, frame.width - 1), ny = std::clamp(y + dy, 0, frame.height - 1);
+            const uint8_t* pixel = &frame.rgba[(size_t(ny) * size_t(frame.width) + size_t(nx)) * 4];
+            for (int channel = 0; channel < 3; ++channel)
+                if (std::abs(int(pixel[channel]) - int(centre[channel])) > 16)
+                    return true;
+        }
+    return false;
+}
+
+// Pictures are anti-aliased unless asked not to be: the same seed draws the
+// same scene, and the two differ only on the plain frame's edges.
+TEST(Host, RenderSmoothsEdgesAndNothingElse)
+{
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    for (const char* variant : {"--antialias", "--no-antialias"}) {
+        std::vector<std::string> arguments = {"--render", variant + 2, "--frames", "31",     "--size",
+                                              "200x150",  "--seed",    "42",       "--stats"};
+        if (std::string(variant) == "--no-antialias")
+            arguments.push_back(variant);
+        const ProgramRun run = RunHost(folder.path, arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.find("anti-aliased, 4 samples a pixel") != std::string::npos,
+                  std::string(variant) == "--antialias")
+            << run.err;
+    }
+    const PngImage smooth = LoadImage(folder.path + "/antialias/" + FrameName(30));
+    const PngImage plain = LoadImage(folder.path + "/no-antialias/" + FrameName(30));
+    int changed = 0, changedOffEdges = 0;
+    for (int y = 0; y < plain.height; ++y)
+        for (int x = 0; x < plain.width; ++x) {
+            const size_t at = (size_t(y) * size_t(plain.width) + size_t(x)) * 4;
+            if (std::memcmp(&smooth.rgba[at], &plain.rgba[at], 3) == 0)
+                continue;
+            ++changed;
+            changedOffEdges += !OnAnEdge(plain, x, y);
+        }
+    EXPECT_GT(changed, 50) << "no edge was smoothed";
+    EXPECT_LT(changedOffEdges, changed / 20) << changed << " pixels changed";
 }
 
 TEST(Host, VersionNamesHostAndModule)

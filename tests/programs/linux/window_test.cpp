@@ -235,6 +235,31 @@ TEST_F(GivenWindow, DaemonWindowPausesAsTheDaemonDoesByDefault)
     XDestroyWindow(display, window);
 }
 
+// On a software renderer, as here, the live windows draw plainly unless
+// asked to anti-alias; asked, they do, the daemon's window too.
+TEST_F(GivenWindow, LiveWindowsAntialiasWhenAskedOnASoftwareRenderer)
+{
+    const Window given = MakeWindow(96, 72);
+    const struct {
+        std::vector<std::string> arguments;
+        bool antialiased;
+    } cases[] = {
+        {{"--size", "96x72", "--stats"}, false},
+        {{"--size", "96x72", "--stats", "--antialias"}, true},
+        {{"--window-id", Hex(given), "--stats", "--antialias"}, true},
+        {{"--window-id", Hex(given), "--stats"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + (c.antialiased ? " --antialias" : ""));
+        StartHost(c.arguments);
+        std::this_thread::sleep_for(1500ms);
+        ExpectEndOnSigterm();
+        EXPECT_EQ(Errors().find("; anti-aliased, 4 samples a pixel") != std::string::npos, c.antialiased) << Errors();
+        EXPECT_NE(Errors().find("stats: "), std::string::npos) << Errors();
+    }
+    XDestroyWindow(display, given);
+}
+
 // The top-level window called Knucklebrawl, once it is there.
 Window FindHostWindow(Display* display)
 {

@@ -258,19 +258,29 @@ TEST(ScreensaverProgram, FullScreenCoversTheScreenAndEndsOnAKey)
 {
     if (!HaveXdotool())
         GTEST_SKIP() << "needs xdotool";
-    Screensaver saver({"/s", "--seed", "3"});
-    ASSERT_TRUE(saver.started);
-    HWND window = WaitForWindow("KnucklebrawlScreensaver", nullptr, 30000);
-    ASSERT_NE(window, nullptr) << "no full-screen window";
-    RECT rect{};
-    GetWindowRect(window, &rect);
-    EXPECT_EQ(rect.left, GetSystemMetrics(SM_XVIRTUALSCREEN));
-    EXPECT_EQ(rect.top, GetSystemMetrics(SM_YVIRTUALSCREEN));
-    EXPECT_EQ(rect.right - rect.left, GetSystemMetrics(SM_CXVIRTUALSCREEN));
-    EXPECT_EQ(rect.bottom - rect.top, GetSystemMetrics(SM_CYVIRTUALSCREEN));
-    EXPECT_EQ(saver.WaitForExit(3000), -1) << "it ended before any input";
-    RunXdotool({"key", "space"});
-    EXPECT_EQ(saver.WaitForExit(15000), 0) << "a key did not end it";
+    // Asked to, it anti-aliases; Wine's software renderer would not by default.
+    for (const bool antialias : {false, true}) {
+        SCOPED_TRACE(antialias ? "--antialias" : "the default");
+        std::vector<std::string> arguments = {"/s", "--seed", "3", "--stats"};
+        if (antialias)
+            arguments.push_back("--antialias");
+        Screensaver saver(arguments);
+        ASSERT_TRUE(saver.started);
+        HWND window = WaitForWindow("KnucklebrawlScreensaver", nullptr, 30000);
+        ASSERT_NE(window, nullptr) << "no full-screen window";
+        RECT rect{};
+        GetWindowRect(window, &rect);
+        EXPECT_EQ(rect.left, GetSystemMetrics(SM_XVIRTUALSCREEN));
+        EXPECT_EQ(rect.top, GetSystemMetrics(SM_YVIRTUALSCREEN));
+        EXPECT_EQ(rect.right - rect.left, GetSystemMetrics(SM_CXVIRTUALSCREEN));
+        EXPECT_EQ(rect.bottom - rect.top, GetSystemMetrics(SM_CYVIRTUALSCREEN));
+        EXPECT_EQ(saver.WaitForExit(3000), -1) << "it ended before any input";
+        RunXdotool({"key", "space"});
+        EXPECT_EQ(saver.WaitForExit(15000), 0) << "a key did not end it";
+        const std::string said = ErrorsSoFar(saver.program);
+        EXPECT_NE(said.find("stats: "), std::string::npos) << said;
+        EXPECT_EQ(said.find("; anti-aliased, 4 samples a pixel") != std::string::npos, antialias) << said;
+    }
 }
 
 // A screensaver alone in a folder (as one copied into the system folder is)
