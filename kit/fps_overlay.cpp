@@ -6,35 +6,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kit/glyphs.h"
+
 namespace {
 
 constexpr double READING_SECONDS = 0.5;
-// Glyphs are 3 × 5 cells, one cell apart; the box holds the longest reading
-// ("10000.0 fps") with a cell of margin all round.
-constexpr int GLYPH_WIDTH = 3, GLYPH_HEIGHT = 5, GLYPH_ADVANCE = 4;
+// The box holds the longest reading ("10000.0 fps") with a cell of margin
+// all round.
 constexpr int LONGEST_TEXT = 11;
 constexpr int BOX_CELLS_ACROSS = LONGEST_TEXT * GLYPH_ADVANCE + 1;
 constexpr int BOX_CELLS_DOWN = GLYPH_HEIGHT + 2;
-
-struct Glyph {
-    char character;
-    unsigned char rows[GLYPH_HEIGHT];  // top row first; bit 2 is the left cell
-};
-
-constexpr Glyph GLYPHS[] = {
-    {'0', {7, 5, 5, 5, 7}}, {'1', {2, 6, 2, 2, 7}}, {'2', {7, 1, 7, 4, 7}}, {'3', {7, 1, 3, 1, 7}},
-    {'4', {5, 5, 7, 1, 1}}, {'5', {7, 4, 7, 1, 7}}, {'6', {7, 4, 7, 5, 7}}, {'7', {7, 1, 1, 2, 2}},
-    {'8', {7, 5, 7, 5, 7}}, {'9', {7, 5, 7, 1, 7}}, {'.', {0, 0, 0, 0, 2}}, {'f', {3, 4, 6, 4, 4}},
-    {'p', {0, 7, 5, 7, 4}}, {'s', {0, 3, 6, 1, 6}},
-};
-
-const Glyph* FindGlyph(char character)
-{
-    for (const Glyph& glyph : GLYPHS)
-        if (glyph.character == character)
-            return &glyph;
-    return nullptr;  // a space
-}
 
 // Cells grow with the frame so the readout stays legible on a large screen.
 int CellPixels(int height)
@@ -115,13 +96,13 @@ void DrawFpsOverlay(const FpsMeter& meter, int width, int height)
     glColor3f(1.0f, 0.9f, 0.2f);
     const size_t length = std::min(std::strlen(text), size_t(LONGEST_TEXT));
     for (size_t i = 0; i < length; ++i) {
-        const Glyph* glyph = FindGlyph(text[i]);
+        const uint8_t* glyph = FindGlyphRows(text[i]);
         if (!glyph)
             continue;
         const int glyphLeft = box.left + (1 + int(i) * GLYPH_ADVANCE) * cell;
         for (int row = 0; row < GLYPH_HEIGHT; ++row)
             for (int column = 0; column < GLYPH_WIDTH; ++column)
-                if (glyph->rows[row] & (4 >> column))
+                if (glyph[row] & (4 >> column))
                     FillRectangle(glyphLeft + column * cell, box.top + (1 + row) * cell, cell, cell);
     }
     glEnd();

@@ -2,31 +2,72 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "kit/glyphs.h"
 
 namespace {
 
 constexpr int MAX_SHEET_FRAMES = 16;
 constexpr int SCALE_DOWN = 4;  // each side of a cell is this much smaller than a frame
+constexpr uint8_t GUTTER_GREY = 40, CAPTION_GREY = 200;
+
+void Fill(ContactSheet* sheet, int left, int top, int width, int height, uint8_t grey)
+{
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x) {
+            uint8_t* pixel = &sheet->rgba[(size_t(y) * size_t(sheet->Width()) + size_t(x)) * 4];
+            pixel[0] = pixel[1] = pixel[2] = grey;
+            pixel[3] = 255;
+        }
+}
+
+// The frame's time in the run, in the glyphs' cells of `scale` pixels,
+// left-aligned in the caption strip under the cell.
+void WriteCaption(ContactSheet* sheet, int cell, int frameIndex)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", double(frameIndex) / sheet->fps);
+    const int scale = std::max(1, sheet->captionHeight / (GLYPH_HEIGHT + 2));
+    const int left = sheet->CellLeft(cell) + scale;
+    const int top = sheet->CellTop(cell) + sheet->cellHeight + scale;
+    for (size_t i = 0; i < std::strlen(text); ++i) {
+        const uint8_t* glyph = FindGlyphRows(text[i]);
+        const int glyphLeft = left + int(i) * GLYPH_ADVANCE * scale;
+        if (!glyph || glyphLeft + GLYPH_WIDTH * scale > sheet->CellLeft(cell) + sheet->cellWidth)
+            continue;
+        for (int row = 0; row < GLYPH_HEIGHT; ++row)
+            for (int column = 0; column < GLYPH_WIDTH; ++column)
+                if (glyph[row] & (4 >> column))
+                    Fill(sheet, glyphLeft + column * scale, top + row * scale, scale, scale, CAPTION_GREY);
+    }
+}
 
 }  // namespace
 
-ContactSheet PlanContactSheet(int frameCount, int frameWidth, int frameHeight)
+ContactSheet PlanContactSheet(int frameCount, int frameWidth, int frameHeight, double fps)
 {
     ContactSheet sheet;
     sheet.frameWidth = frameWidth;
     sheet.frameHeight = frameHeight;
+    sheet.fps = fps;
     const int shown = std::min(frameCount, MAX_SHEET_FRAMES);
     if (shown < 1)
         return sheet;
+    // A short run keeps most of its frames: its sheet starts a quarter of
+    // the way in at the latest.
+    const int first = std::min(int(std::lround(SHEET_FIRST_SECONDS * fps)), frameCount / 4);
     for (int i = 0; i < shown; ++i)
-        sheet.frames.push_back(shown == 1 ? 0 : int(int64_t(i) * (frameCount - 1) / (shown - 1)));
+        sheet.frames.push_back(shown == 1 ? first : first + int(int64_t(i) * (frameCount - 1 - first) / (shown - 1)));
     sheet.columns = int(std::ceil(std::sqrt(double(shown))));
     sheet.rows = (shown + sheet.columns - 1) / sheet.columns;
     sheet.cellWidth = std::max(1, frameWidth / SCALE_DOWN);
     sheet.cellHeight = std::max(1, frameHeight / SCALE_DOWN);
+    sheet.gutter = std::max(2, sheet.cellHeight / 30);
+    sheet.captionHeight = (GLYPH_HEIGHT + 2) * std::max(1, sheet.cellHeight / 60);
     sheet.rgba.assign(size_t(sheet.Width()) * size_t(sheet.Height()) * 4, 0);
-    for (size_t i = 3; i < sheet.rgba.size(); i += 4)
-        sheet.rgba[i] = 255;
+    Fill(&sheet, 0, 0, sheet.Width(), sheet.Height(), GUTTER_GREY);
     return sheet;
 }
 
@@ -36,8 +77,7 @@ void AddToContactSheet(ContactSheet* sheet, int frameIndex, const uint8_t* rgbaT
     if (found == sheet->frames.end())
         return;
     const int cell = int(found - sheet->frames.begin());
-    const int left = (cell % sheet->columns) * sheet->cellWidth;
-    const int top = (cell / sheet->columns) * sheet->cellHeight;
+    const int left = sheet->CellLeft(cell), top = sheet->CellTop(cell);
     const size_t sheetRow = size_t(sheet->Width()) * 4;
     const size_t frameRow = size_t(sheet->frameWidth) * 4;
     // Each cell pixel is the average of the block of frame pixels it covers.
@@ -58,4 +98,5 @@ void AddToContactSheet(ContactSheet* sheet, int frameIndex, const uint8_t* rgbaT
                 out[c] = uint8_t((sum[c] + count / 2) / count);
         }
     }
+    WriteCaption(sheet, cell, frameIndex);
 }

@@ -17,7 +17,9 @@ namespace {
 
 constexpr char HOST_VERSION[] = "knucklebrawl 1.0";
 constexpr char FALLBACK_FOLDER[] = "knucklebrawl-frames";
-constexpr int FALLBACK_FRAMES = 120;
+// Twelve seconds at --render's 30 frames a second: at the default settings
+// the first throws come at six to nine seconds, and a win with them.
+constexpr int FALLBACK_FRAMES = 360;
 
 int ShowVersion(const std::string& modulePath)
 {

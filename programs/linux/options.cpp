@@ -59,7 +59,7 @@ const char HOST_USAGE[] =
     "are accepted and ignored (the window's own visual and colour map are always used).\n"
     "Without --window-id, --root, --fullscreen or --size, a window id in $XSCREENSAVER_WINDOW\n"
     "is drawn into.\n"
-    "Without a display the window mode renders 120 frames into ./knucklebrawl-frames instead.\n"
+    "Without a display the window mode renders 12 seconds (360 frames) into ./knucklebrawl-frames.\n"
     "Settings are read from $XDG_CONFIG_HOME/Grommetworks/KBRWL (default ~/.config).\n";
 
 namespace {

@@ -98,8 +98,9 @@ int RunRender(const HostOptions& options)
         UnloadModule(&module);
         return 1;
     }
+    const double fps = options.run.fps.value_or(DEFAULT_FPS);
     try {
-        target.sheet = PlanContactSheet(options.frames, target.width, target.height);
+        target.sheet = PlanContactSheet(options.frames, target.width, target.height, fps);
     } catch (const std::bad_alloc&) {
         NoMemoryFor(target);
         DestroyHeadlessGl(headless);
@@ -107,7 +108,7 @@ int RunRender(const HostOptions& options)
         return 1;
     }
     FramePacing pacing;
-    pacing.fixedSeconds = 1.0 / options.run.fps.value_or(DEFAULT_FPS);
+    pacing.fixedSeconds = 1.0 / fps;
     pacing.frameLimit = options.frames;
     pacing.delayMicroseconds = options.run.delayMicroseconds;
     CatchStopSignals();

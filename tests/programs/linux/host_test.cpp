@@ -65,32 +65,59 @@ std::string FrameName(int frame)
     return name;
 }
 
+// A caption is lettering in a light grey on the gutters' dark grey.
+int CaptionPixels(const PngImage& sheet, int left, int top, int width, int height)
+{
+    int count = 0;
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x)
+            count += sheet.rgba[(size_t(y) * size_t(sheet.width) + size_t(x)) * 4] == 200;
+    return count;
+}
+
+// The frames of a run, and a sheet of sixteen of them, evenly from once the
+// hands have grown in (two seconds, or a quarter of a short run) to the
+// last, each a quarter of a frame on each side, parted by gutters, with its
+// time beneath.
 TEST(Host, RenderWritesFramesAndAContactSheet)
 {
-    TempFolder folder;
-    ASSERT_FALSE(folder.path.empty());
-    WriteBackgroundSettings(folder.path);
-    const ProgramRun outcome = RunHost(folder.path, {"--render", "frames", "--frames", "31", "--size", "64x48"});
-    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const struct {
+        int frames;
+        const char* fps;
+        int first;  // the first cell's frame
+    } runs[] = {{31, "30", 7}, {100, "10", 20}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.frames);
+        TempFolder folder;
+        ASSERT_FALSE(folder.path.empty());
+        WriteBackgroundSettings(folder.path);
+        const ProgramRun outcome = RunHost(
+            folder.path,
+            {"--render", "frames", "--frames", std::to_string(run.frames), "--fps", run.fps, "--size", "64x48"});
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
 
-    const std::string frames = folder.path + "/frames/";
-    std::vector<PngImage> images;
-    for (int frame = 0; frame < 31; ++frame) {
-        images.push_back(LoadImage(frames + FrameName(frame)));
-        EXPECT_EQ(images.back().width, 64);
-        EXPECT_EQ(images.back().height, 48);
-        EXPECT_FALSE(IsSingleColour(images.back())) << FrameName(frame);
+        const std::string frames = folder.path + "/frames/";
+        std::vector<PngImage> images;
+        for (int frame = 0; frame < run.frames; ++frame) {
+            images.push_back(LoadImage(frames + FrameName(frame)));
+            EXPECT_EQ(images.back().width, 64);
+            EXPECT_EQ(images.back().height, 48);
+            EXPECT_FALSE(IsSingleColour(images.back())) << FrameName(frame);
+        }
+        EXPECT_FALSE(std::filesystem::exists(frames + FrameName(run.frames)));
+
+        // 16 × 12 cells with 7-pixel captions, 2-pixel gutters round them.
+        const PngImage sheet = LoadImage(frames + "sheet.png");
+        ASSERT_EQ(sheet.width, 4 * 16 + 5 * 2);
+        ASSERT_EQ(sheet.height, 4 * (12 + 7) + 5 * 2);
+        for (int cell = 0; cell < 16; ++cell) {
+            const int frame = run.first + cell * (run.frames - 1 - run.first) / 15;
+            const int left = 2 + (cell % 4) * 18, top = 2 + (cell / 4) * 21;
+            EXPECT_TRUE(CellShowsFrame(sheet, left, top, images[size_t(frame)], 4)) << "cell " << cell;
+            EXPECT_GT(CaptionPixels(sheet, left, top + 12, 16, 7), 10) << "cell " << cell << " has no time";
+        }
+        EXPECT_EQ(CaptionPixels(sheet, 0, 0, sheet.width, 2), 0) << "the top gutter is bare";
     }
-    EXPECT_FALSE(std::filesystem::exists(frames + FrameName(31)));
-
-    // Sixteen frames evenly from first to last (0, 2, 4 ... 30) in a 4 × 4
-    // grid, each a quarter of a frame on each side.
-    const PngImage sheet = LoadImage(frames + "sheet.png");
-    ASSERT_EQ(sheet.width, 64);
-    ASSERT_EQ(sheet.height, 48);
-    for (int cell = 0; cell < 16; ++cell)
-        EXPECT_TRUE(CellShowsFrame(sheet, (cell % 4) * 16, (cell / 4) * 12, images[size_t(cell) * 2], 4))
-            << "cell " << cell;
 }
 
 TEST(Host, SameSeedRendersIdenticalFramesAndAnotherSeedDoesNot)
@@ -183,9 +210,9 @@ TEST(Host, WithoutADisplayFallsBackToHeadlessFrames)
     EXPECT_NE(outcome.err.find("knucklebrawl-frames"), std::string::npos) << outcome.err;
     const std::string frames = folder.path + "/knucklebrawl-frames/";
     EXPECT_EQ(LoadImage(frames + FrameName(0)).width, 32);
-    EXPECT_EQ(LoadImage(frames + FrameName(119)).height, 24);
-    EXPECT_FALSE(std::filesystem::exists(frames + FrameName(120)));
-    EXPECT_EQ(LoadImage(frames + "sheet.png").width, 4 * 8);
+    EXPECT_EQ(LoadImage(frames + FrameName(359)).height, 24);
+    EXPECT_FALSE(std::filesystem::exists(frames + FrameName(360)));
+    EXPECT_EQ(LoadImage(frames + "sheet.png").width, 4 * 8 + 5 * 2);
 }
 
 // The host finds its module beside itself, or in the installed layout, and
