@@ -29,7 +29,8 @@ kb_run_cleanups() {
 trap kb_run_cleanups EXIT
 
 # Starts a private X server on a display number it chooses and exports
-# DISPLAY; it is stopped when the script exits. Fails when the server has
+# DISPLAY (and its process id in KB_XVFB_PID); it is stopped when the script
+# exits. Fails when the server has
 # not started within 30 seconds. An optional argument sets the screen
 # (default 1024x768x24).
 kb_start_xvfb() {
@@ -47,4 +48,5 @@ kb_start_xvfb() {
     return 1
   fi
   export DISPLAY=":$number"
+  KB_XVFB_PID=$pid
 }
