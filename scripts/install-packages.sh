@@ -17,6 +17,9 @@ packages=(
   # The Windows builds: the cross compilers, Wine to run them, GoogleTest's
   # sources, and what fetches Google Benchmark's.
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 googletest dpkg-dev
+  # The web page: the compiler for WebAssembly, the browser its tests run in,
+  # and Python, which drives the browser and serves the page.
+  emscripten chromium python3
 )
 # Wine's 32-bit half runs the 32-bit Windows tests, where the kernel runs
 # 32-bit programs at all.
