@@ -143,13 +143,14 @@ function runSimulation(run) {
   }, 50);
 }
 
-// The form shows the stored settings; a change is stored and applied by
-// loading the page again, since the module sets itself up once per load.
+// The form shows the settings of the run: the stored ones, or those the
+// address fixes. A change is stored and applied by loading the page again,
+// since the module sets itself up once per load.
 function setUpForm(run) {
   const form = element('settings');
   for (const setting of SETTINGS) {
     const input = form.elements[setting.name];
-    const value = storedSetting(setting);
+    const value = run.overrides[setting.name] ?? storedSetting(setting);
     if (input.type === 'checkbox') {
       input.checked = value !== 0;
     } else {
