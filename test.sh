@@ -19,6 +19,9 @@
 #             qemu, with a seeded game that must end in the same state bits
 #             (scripts/test-aarch64.sh). Adds dpkg's arm64 architecture.
 #   fuzz      runs the MS3D reader's fuzzer for a minute (FUZZ_SECONDS).
+#   web       builds the web page with emscripten and tests it in headless
+#             Chromium on software WebGL: it loads cleanly, draws the frames
+#             and plays the seeded game of the Linux build (scripts/test-web.sh).
 #   wayland   runs the program full-screen on a headless Wayland compositor
 #             (sway) with no X server, and ends it by key, click and pointer
 #             (scripts/test-wayland.sh). As root, adds a system user for the
@@ -30,7 +33,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/lib.sh
 jobs=$(nproc)
-all=(unit package windows sanitize arm fuzz wayland)
+all=(unit package windows sanitize arm fuzz web wayland)
 stages=("$@")
 [ ${#stages[@]} -eq 0 ] && stages=("${all[@]}")
 for stage in "${stages[@]}"; do
@@ -77,6 +80,11 @@ stage_arm() {
 
 stage_fuzz() {
   tools/ms3d-fuzz/run.sh build-fuzz "${FUZZ_SECONDS:-60}"
+}
+
+stage_web() {
+  native_build --target knucklebrawl_host
+  scripts/test-web.sh build/programs/linux/knucklebrawl
 }
 
 stage_wayland() {

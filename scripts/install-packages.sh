@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, running and testing need:
 #   scripts/install-packages.sh [STAGE]...
 # for the stages of ./test.sh named (all of them when none is named), or
-# "run" for what ./run.sh needs. Skips the package manager when everything
+# "run" and "web-build" for what ./run.sh and ./run.sh --web need. Skips the package manager when everything
 # is already there. The ARM stage adds dpkg's arm64 architecture; the
 # Windows stage adds i386 where the kernel runs 32-bit programs.
 set -euo pipefail
@@ -34,14 +34,18 @@ fuzz=("${build[@]}" clang libclang-rt-dev)
 # The Wayland test: a compositor with a headless backend, its screenshot
 # and typing tools, and Python for the virtual pointer.
 wayland=("${build[@]}" sway grim wtype python3)
+# The web page: the compiler for WebAssembly; then the browser its tests run
+# in, and Python, which drives the browser and serves the page.
+web_build=(cmake ninja-build emscripten python3)
+web=("${web_build[@]}" "${build[@]}" chromium)
 
 stages=("$@")
-[ ${#stages[@]} -eq 0 ] && stages=(unit package windows sanitize arm fuzz wayland)
+[ ${#stages[@]} -eq 0 ] && stages=(unit package windows sanitize arm fuzz wayland web)
 packages=()
 for stage in "${stages[@]}"; do
   case $stage in
-  run | unit | package | windows | sanitize | arm | fuzz | wayland)
-    declare -n list=$stage
+  run | unit | package | windows | sanitize | arm | fuzz | wayland | web | web-build)
+    declare -n list=${stage//-/_}
     packages+=("${list[@]}")
     unset -n list
     ;;
