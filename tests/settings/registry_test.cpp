@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "settings/settings.h"
+#include "tests/settings/expect_settings.h"
 #include "tests/support/private_registry.h"
 
 namespace {
@@ -16,14 +17,6 @@ protected:
     {
         ASSERT_FALSE(registry.path.empty()) << "no private registry tree";
         Settings = SettingsRecord{-1, -1, true, true};
-    }
-
-    void ExpectSettings(int32_t maxHands, int32_t handSize, bool drawBG, bool skintone)
-    {
-        EXPECT_EQ(Settings.MaxHands, maxHands);
-        EXPECT_EQ(Settings.HandSize, handSize);
-        EXPECT_EQ(Settings.DrawBG, drawBG);
-        EXPECT_EQ(Settings.Skintone, skintone);
     }
 
     void ExpectStoredDword(const char* name, uint32_t value)

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "settings/settings.h"
+#include "tests/settings/expect_settings.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -25,14 +26,6 @@ protected:
         folder = home.path + "/Grommetworks";
         file = folder + "/KBRWL";
         Settings = SettingsRecord{-1, -1, true, true};
-    }
-
-    void ExpectSettings(int32_t maxHands, int32_t handSize, bool drawBG, bool skintone)
-    {
-        EXPECT_EQ(Settings.MaxHands, maxHands);
-        EXPECT_EQ(Settings.HandSize, handSize);
-        EXPECT_EQ(Settings.DrawBG, drawBG);
-        EXPECT_EQ(Settings.Skintone, skintone);
     }
 
     // The regular files in a folder, links not counted: a save leaves no
