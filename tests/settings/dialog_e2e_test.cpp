@@ -75,8 +75,10 @@ protected:
 
     std::string Said() { return ErrorsSoFar(host); }
 
-    // The first visible window with this title, waiting for it a while; empty when none came.
-    std::string FindWindow(const char* title, int attempts = 300)
+    // The first visible window with this title, waiting for it a while (a
+    // loaded machine may take a long time to start a toolkit for the first
+    // time); empty when none came.
+    std::string FindWindow(const char* title, int attempts = 1200)
     {
         std::string window;
         for (int attempt = 0; attempt < attempts && window.empty(); ++attempt) {
@@ -135,7 +137,7 @@ TEST_F(SettingsDialogOnScreen, ClicksAndEnterChangeTheStoredSettings)
     StartHost(home.path, {"--settings"});
     ASSERT_TRUE(started);
     const std::string window = FindWindow(DIALOG_TITLE);
-    ASSERT_FALSE(window.empty()) << "the dialog did not appear";
+    ASSERT_FALSE(window.empty()) << "the dialog did not appear; the host said: " << Said();
     std::this_thread::sleep_for(500ms);  // its first drawing
 
     // The background check box's mark, at the left of control 1003 (197, 23, 103 × 10).
