@@ -52,14 +52,13 @@ DisplayWatch::DisplayWatch(const std::string& display)
     std::snprintf(WatchedDisplay, sizeof WatchedDisplay, "%s", display.c_str());
     ReportProgress();
     Watch = ++watches;
-    // Left to end by itself when the watch ends, so that nothing waits on it,
-    // whichever way the process goes.
-    std::thread(WatchThread, watches).detach();
+    watcher = std::thread(WatchThread, watches);
 }
 
 DisplayWatch::~DisplayWatch()
 {
     Watch = 0;
+    watcher.join();
 }
 
 void ReportProgress()

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 inline constexpr auto DISPLAY_STALL_LIMIT = std::chrono::seconds(10);
 
@@ -18,6 +19,10 @@ void ReportProgress();
 // Watches the named display (the name is for the messages) from before the
 // first call that may wait on it until the record goes.
 struct DisplayWatch {
+    // A record of the caller's, never a static: a process that ends through
+    // exit() while the watch runs never destroys it.
+    std::thread watcher;
+
     explicit DisplayWatch(const std::string& display);
     ~DisplayWatch();
     DisplayWatch(const DisplayWatch&) = delete;

@@ -108,16 +108,15 @@ protected:
 
     // Starts the host on the test's X server, its settings in the test's folder.
     void StartHost(const std::vector<std::string>& arguments, const char* daemonWindow = nullptr,
-                   const char* videoDriver = nullptr)
+                   const char* videoDriver = nullptr, const Environment& more = {})
     {
         StopProgram(&host);
-        ASSERT_TRUE(StartProgram(&host, HostArguments(arguments),
-                                 HostEnvironment(home.path,
-                                                 {{"DISPLAY", server->display.c_str()},
-                                                  {"XSCREENSAVER_WINDOW", daemonWindow},
-                                                  {"WAYLAND_DISPLAY", nullptr},
-                                                  {"SDL_VIDEODRIVER", videoDriver}}),
-                                 home.path));
+        Environment changes({{"DISPLAY", server->display.c_str()},
+                             {"XSCREENSAVER_WINDOW", daemonWindow},
+                             {"WAYLAND_DISPLAY", nullptr},
+                             {"SDL_VIDEODRIVER", videoDriver}});
+        changes.changes.insert(changes.changes.end(), more.changes.begin(), more.changes.end());
+        ASSERT_TRUE(StartProgram(&host, HostArguments(arguments), HostEnvironment(home.path, changes), home.path));
     }
 
     std::string Errors() const { return ErrorsSoFar(host); }
@@ -223,7 +222,10 @@ TEST_F(GivenWindow, InputOnlyWindowIsAnError)
 TEST_F(GivenWindow, DaemonWindowPausesAsTheDaemonDoesByDefault)
 {
     const Window window = MakeWindow(64, 48);
-    StartHost({"-root", "--stats"}, std::to_string(window).c_str());
+    // A run this long under the leak checker trips it over the software
+    // driver's own blocks as the driver unloads (kept loaded, nothing is
+    // left): no leak of the program's, and not this test's business.
+    StartHost({"-root", "--stats"}, std::to_string(window).c_str(), nullptr, {{"ASAN_OPTIONS", "detect_leaks=0"}});
     ASSERT_TRUE(HandsAppear(window, 64, 48)) << Errors();
     std::this_thread::sleep_for(1s);
     ExpectEndOnSigterm();
