@@ -38,7 +38,8 @@ kb_start_xvfb() {
   fifo=$(mktemp -u)
   mkfifo "$fifo"
   kb_on_exit "rm -f '$fifo'"
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$fifo" </dev/null >/dev/null 2>&1 &
+  # No reset when the last client leaves: one that connects meanwhile is dropped.
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$fifo" </dev/null >/dev/null 2>&1 &
   pid=$!
   kb_on_exit "kill $pid 2>/dev/null"
   # The server writes its display number once it accepts clients; a server

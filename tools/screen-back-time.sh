@@ -17,7 +17,7 @@ cleanup() {
 trap cleanup EXIT
 mkfifo "$work/displayfd"
 exec {displayfd}<> "$work/displayfd"
-Xvfb -displayfd "$displayfd" -screen 0 1024x768x24 -nolisten tcp 2> /dev/null &
+Xvfb -displayfd "$displayfd" -screen 0 1024x768x24 -nolisten tcp -noreset 2> /dev/null &
 xvfb=$!
 read -r -t 30 number <&"$displayfd"
 export DISPLAY=":$number" WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
