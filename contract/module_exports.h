@@ -21,12 +21,28 @@ using EndStuffExport = void();
 using HandleInteractiveStuffExport = bool();
 using DisplayDialogExport = int32_t(void* parent, const void* instance, int32_t value);
 
+// The thirteen by name, for code that handles each of them alike:
+// MODULE_EXPORTS(X) expands X(Name) once for every export, in this order.
+#define MODULE_EXPORTS(X)                                                                                              \
+    X(GetModuleVersion)                                                                                                \
+    X(GetModuleName)                                                                                                   \
+    X(GetModuleType)                                                                                                   \
+    X(GetModuleFlags)                                                                                                  \
+    X(GetRegistryPath)                                                                                                 \
+    X(SetEngineInfo)                                                                                                   \
+    X(SetModuleFont)                                                                                                   \
+    X(SetupStuff)                                                                                                      \
+    X(UpdateStuff)                                                                                                     \
+    X(DrawStuff)                                                                                                       \
+    X(EndStuff)                                                                                                        \
+    X(HandleInteractiveStuff)                                                                                          \
+    X(DisplayDialog)
+
+#define MODULE_EXPORT_NAME(name) #name,
+inline constexpr const char* MODULE_EXPORT_NAMES[] = {MODULE_EXPORTS(MODULE_EXPORT_NAME)};
+#undef MODULE_EXPORT_NAME
 inline constexpr int MODULE_EXPORT_COUNT = 13;
-inline constexpr const char* MODULE_EXPORT_NAMES[MODULE_EXPORT_COUNT] = {
-    "GetModuleVersion", "GetModuleName",          "GetModuleType", "GetModuleFlags", "GetRegistryPath",
-    "SetEngineInfo",    "SetModuleFont",          "SetupStuff",    "UpdateStuff",    "DrawStuff",
-    "EndStuff",         "HandleInteractiveStuff", "DisplayDialog",
-};
+static_assert(sizeof MODULE_EXPORT_NAMES / sizeof MODULE_EXPORT_NAMES[0] == MODULE_EXPORT_COUNT);
 
 // The font block a host hands SetModuleFont, in bytes.
 inline constexpr int MODULE_FONT_BLOCK_BYTES = 384;

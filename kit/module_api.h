@@ -14,19 +14,10 @@ struct ModuleApi {
     void* library = nullptr;  // the system's handle, also the module's instance handle
     std::string path;         // the file that was loaded
 
-    GetModuleVersionExport* GetModuleVersion = nullptr;
-    GetModuleNameExport* GetModuleName = nullptr;
-    GetModuleTypeExport* GetModuleType = nullptr;
-    GetModuleFlagsExport* GetModuleFlags = nullptr;
-    GetRegistryPathExport* GetRegistryPath = nullptr;
-    SetEngineInfoExport* SetEngineInfo = nullptr;
-    SetModuleFontExport* SetModuleFont = nullptr;
-    SetupStuffExport* SetupStuff = nullptr;
-    UpdateStuffExport* UpdateStuff = nullptr;
-    DrawStuffExport* DrawStuff = nullptr;
-    EndStuffExport* EndStuff = nullptr;
-    HandleInteractiveStuffExport* HandleInteractiveStuff = nullptr;
-    DisplayDialogExport* DisplayDialog = nullptr;
+    // Each of the thirteen, by its own name; null until resolved.
+#define MODULE_EXPORT_POINTER(name) name##Export* name = nullptr;
+    MODULE_EXPORTS(MODULE_EXPORT_POINTER)
+#undef MODULE_EXPORT_POINTER
 };
 
 // Where a program looks for the module when none is named: beside itself,

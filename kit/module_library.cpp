@@ -10,9 +10,8 @@
 namespace {
 
 template <typename Function>
-void Resolve(void* library, int index, Function* function, std::string* missing)
+void Resolve(void* library, const char* name, Function* function, std::string* missing)
 {
-    const char* name = MODULE_EXPORT_NAMES[index];
     *function = reinterpret_cast<Function>(FindLibrarySymbol(library, name));
     if (!*function)
         *missing += std::string(missing->empty() ? "" : ", ") + name;
@@ -51,20 +50,9 @@ bool LoadModule(const std::string& path, ModuleApi* module)
         return false;
     }
     std::string missing;
-    int i = 0;
-    Resolve(library, i++, &module->GetModuleVersion, &missing);
-    Resolve(library, i++, &module->GetModuleName, &missing);
-    Resolve(library, i++, &module->GetModuleType, &missing);
-    Resolve(library, i++, &module->GetModuleFlags, &missing);
-    Resolve(library, i++, &module->GetRegistryPath, &missing);
-    Resolve(library, i++, &module->SetEngineInfo, &missing);
-    Resolve(library, i++, &module->SetModuleFont, &missing);
-    Resolve(library, i++, &module->SetupStuff, &missing);
-    Resolve(library, i++, &module->UpdateStuff, &missing);
-    Resolve(library, i++, &module->DrawStuff, &missing);
-    Resolve(library, i++, &module->EndStuff, &missing);
-    Resolve(library, i++, &module->HandleInteractiveStuff, &missing);
-    Resolve(library, i++, &module->DisplayDialog, &missing);
+#define MODULE_EXPORT_RESOLVE(name) Resolve(library, #name, &module->name, &missing);
+    MODULE_EXPORTS(MODULE_EXPORT_RESOLVE)
+#undef MODULE_EXPORT_RESOLVE
     if (!missing.empty()) {
         std::fprintf(stderr, "knucklebrawl: %s is not a usable module; missing exports: %s\n", path.c_str(),
                      missing.c_str());

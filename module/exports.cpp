@@ -205,23 +205,13 @@ KB_EXPORT bool HandleInteractiveStuff()
     return false;
 }
 
-// Each export has the signature its hosts call it with.
-static_assert(std::is_same_v<decltype(GetModuleVersion), GetModuleVersionExport>);
-static_assert(std::is_same_v<decltype(GetModuleName), GetModuleNameExport>);
-static_assert(std::is_same_v<decltype(GetModuleType), GetModuleTypeExport>);
-static_assert(std::is_same_v<decltype(GetModuleFlags), GetModuleFlagsExport>);
-static_assert(std::is_same_v<decltype(GetRegistryPath), GetRegistryPathExport>);
-static_assert(std::is_same_v<decltype(SetEngineInfo), SetEngineInfoExport>);
-static_assert(std::is_same_v<decltype(SetModuleFont), SetModuleFontExport>);
-static_assert(std::is_same_v<decltype(SetupStuff), SetupStuffExport>);
-static_assert(std::is_same_v<decltype(UpdateStuff), UpdateStuffExport>);
-static_assert(std::is_same_v<decltype(DrawStuff), DrawStuffExport>);
-static_assert(std::is_same_v<decltype(EndStuff), EndStuffExport>);
-static_assert(std::is_same_v<decltype(HandleInteractiveStuff), HandleInteractiveStuffExport>);
-
 KB_EXPORT int32_t DisplayDialog(void* parent, const void* instance, int32_t)
 {
     RunSettingsDialog(parent, instance);
     return 1;
 }
-static_assert(std::is_same_v<decltype(DisplayDialog), DisplayDialogExport>);
+
+// Each export has the signature its hosts call it with.
+#define MODULE_EXPORT_SIGNATURE(name) static_assert(std::is_same_v<decltype(name), name##Export>);
+MODULE_EXPORTS(MODULE_EXPORT_SIGNATURE)
+#undef MODULE_EXPORT_SIGNATURE

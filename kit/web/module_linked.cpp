@@ -4,38 +4,18 @@
 #include "kit/module_api.h"
 
 extern "C" {
-GetModuleVersionExport GetModuleVersion;
-GetModuleNameExport GetModuleName;
-GetModuleTypeExport GetModuleType;
-GetModuleFlagsExport GetModuleFlags;
-GetRegistryPathExport GetRegistryPath;
-SetEngineInfoExport SetEngineInfo;
-SetModuleFontExport SetModuleFont;
-SetupStuffExport SetupStuff;
-UpdateStuffExport UpdateStuff;
-DrawStuffExport DrawStuff;
-EndStuffExport EndStuff;
-HandleInteractiveStuffExport HandleInteractiveStuff;
-DisplayDialogExport DisplayDialog;
+#define MODULE_EXPORT_DECLARATION(name) name##Export name;
+MODULE_EXPORTS(MODULE_EXPORT_DECLARATION)
+#undef MODULE_EXPORT_DECLARATION
 }
 
 bool LoadModule(const std::string&, ModuleApi* module)
 {
     *module = ModuleApi{};
     module->path = "linked in";
-    module->GetModuleVersion = GetModuleVersion;
-    module->GetModuleName = GetModuleName;
-    module->GetModuleType = GetModuleType;
-    module->GetModuleFlags = GetModuleFlags;
-    module->GetRegistryPath = GetRegistryPath;
-    module->SetEngineInfo = SetEngineInfo;
-    module->SetModuleFont = SetModuleFont;
-    module->SetupStuff = SetupStuff;
-    module->UpdateStuff = UpdateStuff;
-    module->DrawStuff = DrawStuff;
-    module->EndStuff = EndStuff;
-    module->HandleInteractiveStuff = HandleInteractiveStuff;
-    module->DisplayDialog = DisplayDialog;
+#define MODULE_EXPORT_TAKE(name) module->name = ::name;
+    MODULE_EXPORTS(MODULE_EXPORT_TAKE)
+#undef MODULE_EXPORT_TAKE
     return true;
 }
 
