@@ -23,12 +23,6 @@ std::string CanonicalName(std::span<const OptionSpelling> spellings, const std::
     return spelled;
 }
 
-bool Bad(std::string* error, const std::string& message)
-{
-    *error = message;
-    return false;
-}
-
 // strtoll and strtod take leading white space and a sign; an option's
 // number takes neither.
 bool StartsPlainly(const std::string& text)
@@ -54,17 +48,17 @@ bool CollectOptions(std::span<const char* const> arguments, std::span<const Opti
         }
         const OptionRule* rule = FindRule(rules, CanonicalName(spellings, spelled));
         if (!rule)
-            return Bad(error, "unknown argument '" + std::string(arguments[i]) + "'");
+            return OptionError(error, "unknown argument '" + std::string(arguments[i]) + "'");
         if (rule->takesValue && !valueInline) {
             if (i + 1 >= arguments.size() || std::string(arguments[i + 1]).starts_with("--"))
-                return Bad(error, spelled + " needs a value");
+                return OptionError(error, spelled + " needs a value");
             value = arguments[++i];
         } else if (!rule->takesValue && valueInline) {
-            return Bad(error, spelled + " takes no value");
+            return OptionError(error, spelled + " takes no value");
         }
         for (const GivenOption& earlier : *given)
             if (earlier.rule == rule)
-                return Bad(error, spelled + " is given more than once");
+                return OptionError(error, spelled + " is given more than once");
         given->push_back({rule, spelled, value});
     }
     return true;
@@ -95,6 +89,12 @@ bool ParsePositiveNumber(const std::string& text, double high, double* value)
         return false;
     *value = parsed;
     return true;
+}
+
+bool OptionError(std::string* error, const std::string& message)
+{
+    *error = message;
+    return false;
 }
 
 std::string ValueMessage(const GivenOption& option, const std::string& expected)

@@ -41,5 +41,8 @@ bool ParseWholeNumber(const std::string& text, long long low, long long high, lo
 // A number above 0 and at most `high`, with or without a fraction.
 bool ParsePositiveNumber(const std::string& text, double high, double* value);
 
+// Puts the message in *error and returns false: a refusal in one line.
+bool OptionError(std::string* error, const std::string& message);
+
 // "bad value for --name: 'text' (expected …)"
 std::string ValueMessage(const GivenOption& option, const std::string& expected);

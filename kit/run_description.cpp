@@ -16,12 +16,6 @@ std::string Range(long long low, long long high)
     return std::to_string(low) + " to " + std::to_string(high);
 }
 
-bool Bad(std::string* error, const std::string& message)
-{
-    *error = message;
-    return false;
-}
-
 }  // namespace
 
 bool IsRunOption(const GivenOption& option)
@@ -41,27 +35,27 @@ bool ApplyRunOption(const GivenOption& option, RunDescription* description, std:
     double real = 0.0;
     if (name == "--seed") {
         if (!ParseWholeNumber(value, 0, UINT32_MAX, &number))
-            return Bad(error, ValueMessage(option, Range(0, UINT32_MAX)));
+            return OptionError(error, ValueMessage(option, Range(0, UINT32_MAX)));
         description->seed = uint32_t(number);
     } else if (name == "--hands") {
         if (!ParseWholeNumber(value, 1, CROWD_MAX_HANDS, &number))
-            return Bad(error, ValueMessage(option, Range(1, CROWD_MAX_HANDS)));
+            return OptionError(error, ValueMessage(option, Range(1, CROWD_MAX_HANDS)));
         settings.maxHands = int32_t(number);
     } else if (name == "--hand-size") {
         if (!ParseWholeNumber(value, HAND_SIZE_MIN, HAND_SIZE_MAX, &number))
-            return Bad(error, ValueMessage(option, Range(HAND_SIZE_MIN, HAND_SIZE_MAX) + " percent"));
+            return OptionError(error, ValueMessage(option, Range(HAND_SIZE_MIN, HAND_SIZE_MAX) + " percent"));
         settings.handSize = int32_t(number);
     } else if (name == "--background" || name == "--no-background") {
         if (settings.drawBackground)
-            return Bad(error, "--background and --no-background cannot be combined");
+            return OptionError(error, "--background and --no-background cannot be combined");
         settings.drawBackground = name == "--background";
     } else if (name == "--skin-tones" || name == "--no-skin-tones") {
         if (settings.skinTones)
-            return Bad(error, "--skin-tones and --no-skin-tones cannot be combined");
+            return OptionError(error, "--skin-tones and --no-skin-tones cannot be combined");
         settings.skinTones = name == "--skin-tones";
     } else if (name == "--antialias" || name == "--no-antialias") {
         if (description->antialias)
-            return Bad(error, "--antialias and --no-antialias cannot be combined");
+            return OptionError(error, "--antialias and --no-antialias cannot be combined");
         description->antialias = name == "--antialias";
     } else if (name == "--stats") {
         description->printStats = true;
@@ -69,15 +63,16 @@ bool ApplyRunOption(const GivenOption& option, RunDescription* description, std:
         description->showFps = true;
     } else if (name == "--delay") {
         if (!ParseWholeNumber(value, 0, MAX_DELAY_MICROSECONDS, &number))
-            return Bad(error, ValueMessage(option, Range(0, MAX_DELAY_MICROSECONDS) + " microseconds"));
+            return OptionError(error, ValueMessage(option, Range(0, MAX_DELAY_MICROSECONDS) + " microseconds"));
         description->delayMicroseconds = number;
     } else if (name == "--max-fps") {
         if (!ParseWholeNumber(value, 0, MAX_FRAME_RATE_CAP, &number))
-            return Bad(error, ValueMessage(option, Range(0, MAX_FRAME_RATE_CAP)));
+            return OptionError(error, ValueMessage(option, Range(0, MAX_FRAME_RATE_CAP)));
         description->maxFps = int(number);
     } else if (name == "--fps") {
         if (!ParsePositiveNumber(value, MAX_FIXED_FPS, &real))
-            return Bad(error, ValueMessage(option, "a number above 0, at most 10000"));
+            return OptionError(error,
+                               ValueMessage(option, "a number above 0, at most " + std::to_string(int(MAX_FIXED_FPS))));
         description->fps = real;
     }
     return true;

@@ -133,12 +133,6 @@ const OptionSpelling DAEMON_SPELLINGS[] = {
     {"-no-skin-tones", "--no-skin-tones"},
 };
 
-bool Bad(std::string* error, const std::string& message)
-{
-    *error = message;
-    return false;
-}
-
 bool Named(const GivenOption& option, const char* name)
 {
     return std::string(option.rule->name) == name;
@@ -201,34 +195,34 @@ bool ApplyHostOption(const GivenOption& option, HostOptions* options, std::strin
     long long number = 0;
     if (name == "--render") {
         if (value.empty())
-            return Bad(error, "--render needs a folder");
+            return OptionError(error, "--render needs a folder");
         options->renderFolder = value;
     } else if (name == "--simulate") {
         if (!ParsePositiveNumber(value, 1e300, &options->seconds))
-            return Bad(error, ValueMessage(option, "a number of seconds above 0"));
+            return OptionError(error, ValueMessage(option, "a number of seconds above 0"));
     } else if (name == "--fullscreen") {
         options->fullscreen = true;
     } else if (name == "--window-id") {
         if (!ParseWindowId(value, &options->windowId))
-            return Bad(error, ValueMessage(option, "a window id, decimal or 0x hexadecimal"));
+            return OptionError(error, ValueMessage(option, "a window id, decimal or 0x hexadecimal"));
         options->target = WindowTarget::GivenWindow;
     } else if (name == "--root") {
         options->target = WindowTarget::RootWindow;
     } else if (name == "--display") {
         if (value.empty())
-            return Bad(error, "--display needs a display name");
+            return OptionError(error, "--display needs a display name");
         options->display = value;
     } else if (name == "--size") {
         if (!ParseSize(value, &options->width, &options->height))
-            return Bad(error, ValueMessage(option, "WxH, e.g. 640x480"));
+            return OptionError(error, ValueMessage(option, "WxH, e.g. 640x480"));
         options->sizeGiven = true;
     } else if (name == "--frames") {
         if (!ParseWholeNumber(value, 1, RENDER_MAX_FRAMES, &number))
-            return Bad(error, ValueMessage(option, "1 to " + std::to_string(RENDER_MAX_FRAMES)));
+            return OptionError(error, ValueMessage(option, "1 to " + std::to_string(RENDER_MAX_FRAMES)));
         options->frames = int(number);
     } else if (name == "--module") {
         if (value.empty())
-            return Bad(error, "--module needs a path");
+            return OptionError(error, "--module needs a path");
         // A path the user gives is a path, never a name for the library
         // search: "mymod.so" is the one in the current folder.
         options->run.modulePath = value.find('/') == std::string::npos ? "./" + value : value;
@@ -252,16 +246,16 @@ bool ChooseWindowTarget(const std::vector<GivenOption>& given, const char* daemo
         ownWindow = ownWindow || Named(option, "--fullscreen") || Named(option, "--size") || Named(option, "--window");
     }
     if (root && windowId)
-        return Bad(error, "--root and --window-id cannot be combined");
+        return OptionError(error, "--root and --window-id cannot be combined");
     if ((root || windowId) && ownWindow)
-        return Bad(error,
-                   std::string(root ? "--root" : "--window-id") +
-                       " draws into a window that exists; --window, --fullscreen and --size do not apply");
+        return OptionError(error,
+                           std::string(root ? "--root" : "--window-id") +
+                               " draws into a window that exists; --window, --fullscreen and --size do not apply");
     const bool daemonWindowGiven = daemonWindow && *daemonWindow;
     if (windowId || ownWindow || !daemonWindowGiven)
         return true;
     if (!ParseWindowId(daemonWindow, &options->windowId))
-        return Bad(error, std::string("XSCREENSAVER_WINDOW is not a window id: '") + daemonWindow + "'");
+        return OptionError(error, std::string("XSCREENSAVER_WINDOW is not a window id: '") + daemonWindow + "'");
     // The daemon's window stands in for the root window too.
     options->target = WindowTarget::GivenWindow;
     return true;
@@ -290,7 +284,7 @@ bool ParseHostOptions(int argc, const char* const* argv, const char* daemonWindo
         if (mode == Help || mode == Version)
             continue;
         if (chosen != Window)
-            return Bad(error, std::string(ModeName(chosen)) + " and " + option.spelled + " cannot be combined");
+            return OptionError(error, std::string(ModeName(chosen)) + " and " + option.spelled + " cannot be combined");
         chosen = mode;
     }
     options->mode = help ? Help : version ? Version : chosen;
@@ -300,7 +294,7 @@ bool ParseHostOptions(int argc, const char* const* argv, const char* daemonWindo
         if (option.rule->modes == 0 || (options->mode == Version && !Named(option, "--module")))
             continue;
         if (!(option.rule->modes & Bit(options->mode)))
-            return Bad(error, option.spelled + " does not apply to " + ModeName(options->mode));
+            return OptionError(error, option.spelled + " does not apply to " + ModeName(options->mode));
         if (!(IsRunOption(option) ? ApplyRunOption(option, &options->run, error)
                                   : ApplyHostOption(option, options, error)))
             return false;
@@ -309,7 +303,7 @@ bool ParseHostOptions(int argc, const char* const* argv, const char* daemonWindo
         if (option.rule->modes == 0 && !ApplyHostOption(option, options, error))
             return false;
     if (options->mode == Render && options->frames == 0)
-        return Bad(error, "--render needs --frames N");
+        return OptionError(error, "--render needs --frames N");
     if (options->mode == Window && !ChooseWindowTarget(given, daemonWindow, options, error))
         return false;
     // In a window a screensaver daemon gives, the daemon's own default pause.

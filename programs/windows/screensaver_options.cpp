@@ -58,12 +58,6 @@ const OptionRule OPTION_RULES[] = {
     {"--no-antialias", false, LIVE},
 };
 
-bool Bad(std::string* error, const std::string& message)
-{
-    *error = message;
-    return false;
-}
-
 const char* ModeName(ScreensaverMode mode)
 {
     switch (mode) {
@@ -129,11 +123,11 @@ bool ParseScreensaverOptions(int argc, const char* const* argv, ScreensaverOptio
         bool hasColon = false;
         if (switchSeen || !SplitSwitch(argument, &letter, &handle, &hasColon) ||
             (letter != 's' && letter != 'c' && letter != 'p'))
-            return Bad(error, "unknown argument '" + argument + "'");
+            return OptionError(error, "unknown argument '" + argument + "'");
         switchSeen = true;
         if (letter == 's') {
             if (hasColon)
-                return Bad(error, "/s takes no window handle");
+                return OptionError(error, "/s takes no window handle");
             options->mode = FullScreen;
             continue;
         }
@@ -147,7 +141,8 @@ bool ParseScreensaverOptions(int argc, const char* const* argv, ScreensaverOptio
             continue;
         }
         if (!ParseHandle(handle, &options->window))
-            return Bad(error, std::string("/") + letter + " needs a window handle (an unsigned decimal number)");
+            return OptionError(error,
+                               std::string("/") + letter + " needs a window handle (an unsigned decimal number)");
         options->windowGiven = true;
     }
 
@@ -162,16 +157,16 @@ bool ParseScreensaverOptions(int argc, const char* const* argv, ScreensaverOptio
             return true;
         }
         if (switchSeen)
-            return Bad(error, "--simulate goes without a screensaver switch");
+            return OptionError(error, "--simulate goes without a screensaver switch");
         if (!ParsePositiveNumber(option.value, 1e300, &options->seconds))
-            return Bad(error, ValueMessage(option, "a number of seconds above 0"));
+            return OptionError(error, ValueMessage(option, "a number of seconds above 0"));
         options->mode = Simulate;
     }
     for (const GivenOption& option : given) {
         if (option.rule->modes == 0)
             continue;
         if (!(option.rule->modes & Bit(options->mode)))
-            return Bad(error, option.spelled + " does not apply to " + ModeName(options->mode));
+            return OptionError(error, option.spelled + " does not apply to " + ModeName(options->mode));
         if (!ApplyRunOption(option, &options->run, error))
             return false;
     }
