@@ -113,13 +113,9 @@ bool CreateMultisample(Multisample* multisample, int width, int height, int samp
     *multisample = Multisample{};
     if (!ContextOffersFramebuffers())
         return false;
-    multisample->width = width > 0 ? width : 1;
-    multisample->height = height > 0 ? height : 1;
     multisample->samples = samples;
-    if (MakeBuffers(multisample))
-        return true;
-    *multisample = Multisample{};
-    return false;
+    ResizeMultisample(multisample, width, height);
+    return multisample->samples != 0;
 }
 
 void ResizeMultisample(Multisample* multisample, int width, int height)

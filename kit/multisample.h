@@ -30,7 +30,8 @@ bool WantsAntialias(const RunDescription& run, bool live);
 // the context current. False, with nothing made, where the context offers
 // no multisampled framebuffer.
 bool CreateMultisample(Multisample* multisample, int width, int height, int samples);
-// Makes the buffers again for a new size.
+// Makes the buffers again for a new size. Where that fails the record is
+// emptied, and frames are drawn plainly from then on.
 void ResizeMultisample(Multisample* multisample, int width, int height);
 // Frames are drawn into the buffer from here on.
 void BeginMultisampledFrame(const Multisample& multisample);
