@@ -12,6 +12,7 @@
 #include "platform/posix/dialog_runtime.h"
 #include "settings/settings.h"
 #include "settings/settings_dialog.h"
+#include "tests/settings/expect_settings.h"
 #include "tests/support/processes.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x_server.h"
@@ -133,10 +134,7 @@ TEST_F(SettingsWithoutMemory, ALoadFallsBackToTheDefaults)
 {
     Settings = SettingsRecord{-1, -1, false, true};
     EXPECT_FALSE(ThrowsWhileAllocationsFail([] { LoadSettings(); }));
-    EXPECT_EQ(Settings.MaxHands, DEFAULT_MAX_HANDS);
-    EXPECT_EQ(Settings.HandSize, DEFAULT_HAND_SIZE);
-    EXPECT_FALSE(Settings.DrawBG);
-    EXPECT_FALSE(Settings.Skintone);
+    ExpectSettings(DEFAULT_MAX_HANDS, DEFAULT_HAND_SIZE, false, false);
     // With memory again, the stored values are there as they were.
     LoadSettings();
     EXPECT_EQ(Settings.MaxHands, 50);

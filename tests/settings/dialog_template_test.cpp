@@ -291,11 +291,7 @@ void CALLBACK PlayFailingSave(HWND, UINT, UINT_PTR, DWORD)
 
 TEST_F(WindowsSettingsDialog, OkThatCannotSaveShowsWhereAndWhyAndTheDialogStaysOpen)
 {
-    HKEY volatileParent = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Grommetworks", 0, nullptr, REG_OPTION_VOLATILE, KEY_WRITE,
-                              nullptr, &volatileParent, nullptr),
-              ERROR_SUCCESS);
-    RegCloseKey(volatileParent);
+    ASSERT_TRUE(MakeSettingsKeyUncreatable());
     Script = FailingSave{};
     const UINT_PTR timer = SetTimer(nullptr, 0, 50, PlayFailingSave);
     ASSERT_NE(timer, 0u);

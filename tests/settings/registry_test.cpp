@@ -107,11 +107,7 @@ TEST_F(RegistryStore, SaveCreatesTheKeyWithFourDwordsAndBooleansAsOne)
 // nothing, and shows nothing itself: telling the user is the dialog's part.
 TEST_F(RegistryStore, AKeyThatCannotBeCreatedIsReportedAndChangesNothing)
 {
-    HKEY volatileParent = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Grommetworks", 0, nullptr, REG_OPTION_VOLATILE, KEY_WRITE,
-                              nullptr, &volatileParent, nullptr),
-              ERROR_SUCCESS);
-    RegCloseKey(volatileParent);
+    ASSERT_TRUE(MakeSettingsKeyUncreatable());
     Settings = SettingsRecord{42, 120, true, false};
     testing::internal::CaptureStderr();
     SettingsFailure failure;

@@ -60,3 +60,13 @@ bool SettingsKeyExists()
     RegCloseKey(key);
     return true;
 }
+
+bool MakeSettingsKeyUncreatable()
+{
+    HKEY volatileParent = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Grommetworks", 0, nullptr, REG_OPTION_VOLATILE, KEY_WRITE,
+                        nullptr, &volatileParent, nullptr) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(volatileParent);
+    return true;
+}

@@ -28,3 +28,7 @@ void StoreSettingsDword(const char* name, uint32_t value);
 // False when the key or the value is missing.
 bool ReadSettingsValue(const char* name, DWORD* type, std::vector<uint8_t>* bytes);
 bool SettingsKeyExists();
+// Makes the settings key's parent a volatile key, under which the registry
+// refuses to create a lasting one: every save then fails to create its key.
+// False when the parent could not be made.
+bool MakeSettingsKeyUncreatable();

@@ -13,6 +13,7 @@
 #include "platform/library.h"
 #include "programs/windows/screensaver_options.h"
 #include "settings/settings.h"
+#include "tests/settings/expect_settings.h"
 #include "tests/support/private_registry.h"
 #include "tests/support/processes.h"
 
@@ -208,10 +209,7 @@ TEST(ScreensaverProgram, TheSettingsDialogSavesWhatTheUserChanges)
 
     Settings = SettingsRecord{};
     LoadSettings();
-    EXPECT_EQ(Settings.MaxHands, 21);
-    EXPECT_EQ(Settings.HandSize, 198);
-    EXPECT_TRUE(Settings.DrawBG);
-    EXPECT_FALSE(Settings.Skintone);
+    ExpectSettings(21, 198, true, false);
     RegDeleteTreeA(HKEY_CURRENT_USER, SETTINGS_SUBKEY);
 }
 
