@@ -37,6 +37,14 @@ void Pause(FrameClock::duration length)
         std::this_thread::sleep_for(std::min<FrameClock::duration>(end - now, PAUSE_SLICE));
 }
 
+// Records the last frame's time; no frame follows.
+void FinishFrames(FrameRun* run)
+{
+    if (run->frameOpen)
+        RecordFrame(&run->stats, Seconds(FrameClock::now() - run->frameStart), run->updateSeconds, run->drawSeconds);
+    run->frameOpen = false;
+}
+
 }  // namespace
 
 void ListenToGameEvents(GameEventListenerFunction listener)
@@ -95,13 +103,6 @@ FrameOutcome StepFrame(FrameRun* run, const FrameSurface& surface, double second
     return surface.Present(surface.system) ? FrameOutcome::Drawn : FrameOutcome::Failed;
 }
 
-void FinishFrames(FrameRun* run)
-{
-    if (run->frameOpen)
-        RecordFrame(&run->stats, Seconds(FrameClock::now() - run->frameStart), run->updateSeconds, run->drawSeconds);
-    run->frameOpen = false;
-}
-
 FramePacing LivePacing(const RunDescription& run)
 {
     FramePacing pacing;
@@ -110,33 +111,54 @@ FramePacing LivePacing(const RunDescription& run)
     return pacing;
 }
 
-int RunModule(const ModuleApi& module, const RunDescription& description, const FrameSurface& surface,
-              const FramePacing& pacing)
+bool StartModuleRun(FrameRun* run, const ModuleApi& module, const RunDescription& description,
+                    const FrameSurface& surface, bool live)
 {
+    *run = FrameRun{};
     PrepareModule(module, description);
     int width = 0, height = 0;
     surface.GetSize(surface.system, &width, &height);
     SetHostView(width, height);
+    if (WantsAntialias(description, live))
+        CreateMultisample(&run->multisample, width, height, ANTIALIAS_SAMPLES);
+    run->module = &module;
+    run->showFps = description.showFps;
+    run->width = width;
+    run->height = height;
+    if (SetupModule(module))
+        return true;
+    std::fprintf(stderr, "knucklebrawl: the module ended the run during setup\n");
+    if (surface.Hide)
+        surface.Hide(surface.system);
+    module.EndStuff();
+    DestroyMultisample(&run->multisample);
+    return false;
+}
+
+void EndModuleRun(FrameRun* run, const RunDescription& description, const FrameSurface& surface)
+{
+    FinishFrames(run);
+    if (surface.Hide)
+        surface.Hide(surface.system);
+    run->stats.samples = run->multisample.samples;
+    if (description.printStats)
+        PrintFrameStats(run->stats, stderr);
+    ReportProgress();
+    run->module->EndStuff();
+    DestroyMultisample(&run->multisample);
+}
+
+int RunModule(const ModuleApi& module, const RunDescription& description, const FrameSurface& surface,
+              const FramePacing& pacing)
+{
     const bool live = pacing.fixedSeconds == 0.0;
     FrameRun run;
-    if (WantsAntialias(description, live))
-        CreateMultisample(&run.multisample, width, height, ANTIALIAS_SAMPLES);
-    if (!SetupModule(module)) {
-        std::fprintf(stderr, "knucklebrawl: the module ended the run during setup\n");
-        if (surface.Hide)
-            surface.Hide(surface.system);
-        module.EndStuff();
-        DestroyMultisample(&run.multisample);
+    if (!StartModuleRun(&run, module, description, surface, live))
         return 1;
-    }
     const FrameClock::duration period = live && pacing.maxFps > 0
         ? std::chrono::duration_cast<FrameClock::duration>(std::chrono::duration<double>(1.0 / pacing.maxFps))
         : FrameClock::duration::zero();
     const FrameClock::duration delay = std::chrono::microseconds(pacing.delayMicroseconds);
-    run.module = &module;
-    run.showFps = description.showFps;
-    run.width = width;
-    run.height = height;
     int status = 0;
     FrameClock::time_point previous = FrameClock::now();
     for (int64_t frame = 0; live || frame < pacing.frameLimit; ++frame) {
@@ -158,15 +180,7 @@ int RunModule(const ModuleApi& module, const RunDescription& description, const 
         // for, is slept off: it spares the processor.
         Pause(std::max(period - (FrameClock::now() - start), delay));
     }
-    FinishFrames(&run);
-    if (surface.Hide)
-        surface.Hide(surface.system);
-    run.stats.samples = run.multisample.samples;
-    if (description.printStats)
-        PrintFrameStats(run.stats, stderr);
-    ReportProgress();
-    module.EndStuff();
-    DestroyMultisample(&run.multisample);
+    EndModuleRun(&run, description, surface);
     return status;
 }
 

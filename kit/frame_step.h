@@ -64,9 +64,16 @@ enum class FrameOutcome {
     Ended,   // the drawable's events or a signal ended the run; nothing was drawn
     Failed,  // the drawable could not take the frame (it has said why)
 };
+// A run's start on a drawable whose context is current: prepare, the view
+// for its size, anti-aliasing as the run wants it (kit/multisample.h: a live
+// run is one told the real time), set up. False when the module ended the
+// run during setup; it has been hidden and torn down then.
+bool StartModuleRun(FrameRun* run, const ModuleApi& module, const RunDescription& description,
+                    const FrameSurface& surface, bool live);
 FrameOutcome StepFrame(FrameRun* run, const FrameSurface& surface, double seconds);
-// Records the last frame's time; call when no frame follows.
-void FinishFrames(FrameRun* run);
+// A run's end: the last frame's time, the picture hidden, the statistics
+// when the run asks, teardown.
+void EndModuleRun(FrameRun* run, const RunDescription& description, const FrameSurface& surface);
 
 // How a run's frames follow each other.
 struct FramePacing {
@@ -84,10 +91,8 @@ struct FramePacing {
 FramePacing LivePacing(const RunDescription& run);
 
 // A whole run of the loaded module on a drawable whose context is current:
-// prepare, anti-aliasing as the run wants it (kit/multisample.h: a live run
-// is one whose pacing is not fixed), set up, frames until the pacing, the
-// drawable, a signal or the module ends them, hide, teardown. Prints the
-// statistics when the run asks.
+// its start, frames until the pacing, the drawable, a signal or the module
+// ends them, and its end. A live run is one whose pacing is not fixed.
 // Returns the exit status: 0, or 1 when the module ended the run after an
 // error or the drawable failed.
 int RunModule(const ModuleApi& module, const RunDescription& run, const FrameSurface& surface,

@@ -12,7 +12,6 @@
 #include "kit/frame_step.h"
 #include "kit/module_api.h"
 #include "kit/mouse_watch.h"
-#include "kit/scene_view.h"
 #include "kit/simulate.h"
 #include "kit/web/page_context.h"
 
@@ -39,6 +38,7 @@ RunDescription DescribeRun(double seed, int hands, int handSize, int background,
 
 struct Scene {
     ModuleApi module;
+    RunDescription run;
     bool running = false;
     FrameRun frames;
     double previousMs = 0.0;
@@ -74,12 +74,14 @@ bool Shown(void*)
     return true;
 }
 
+const FrameSurface PAGE_SURFACE = {nullptr, NoEvents, GetCanvasSize, Shown};
+
 void EndScene()
 {
     if (!TheScene.running)
         return;
     emscripten_cancel_main_loop();
-    TheScene.module.EndStuff();
+    EndModuleRun(&TheScene.frames, TheScene.run, PAGE_SURFACE);
     UnloadModule(&TheScene.module);
     TheScene.running = false;
 }
@@ -101,7 +103,7 @@ void Frame()
     const double now = emscripten_get_now();
     const double elapsed = (now - TheScene.previousMs) / 1000.0;
     TheScene.previousMs = now;
-    StepFrame(&TheScene.frames, FrameSurface{nullptr, NoEvents, GetCanvasSize, Shown}, elapsed);
+    StepFrame(&TheScene.frames, PAGE_SURFACE, elapsed);
     ++TheScene.framesDrawn;
     if (ModuleRequestedQuit()) {
         // The module has put its reason on the page; the scene stops there.
@@ -177,20 +179,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE bool KbStartScene(double seed, int hands, int ha
     if (!CreatePageContext(width, height))
         return false;
     LoadModule({}, &TheScene.module);
-    const RunDescription run = DescribeRun(seed, hands, handSize, background, skinTones, showFps);
-    PrepareModule(TheScene.module, run);
-    SetHostView(width, height);
-    TheScene.frames = FrameRun{};
-    TheScene.frames.module = &TheScene.module;
-    TheScene.frames.showFps = showFps;
-    TheScene.frames.width = width;
-    TheScene.frames.height = height;
-    TheScene.running = true;
-    if (!SetupModule(TheScene.module)) {
-        std::fprintf(stderr, "knucklebrawl: the module ended the run during setup\n");
-        EndScene();
+    TheScene.run = DescribeRun(seed, hands, handSize, background, skinTones, showFps);
+    if (!StartModuleRun(&TheScene.frames, TheScene.module, TheScene.run, PAGE_SURFACE, true)) {
+        UnloadModule(&TheScene.module);
         return false;
     }
+    TheScene.running = true;
     TheScene.previousMs = emscripten_get_now();
     WatchInput();
     emscripten_set_main_loop(Frame, 0, EM_FALSE);
