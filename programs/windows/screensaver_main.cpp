@@ -60,11 +60,8 @@ int ShowSettings(const ScreensaverOptions& options, const std::string& modulePat
     if (options.ownedByForeground)
         owner = GetForegroundWindow();
     ModuleApi module;
-    if (!LoadModule(modulePath, &module)) {
-        MessageBoxA(owner, ("The module " + modulePath + " could not be loaded.").c_str(), "Knucklebrawl",
-                    MB_OK | MB_ICONERROR);
+    if (!LoadModuleOrSaySo(modulePath, owner, &module))
         return 1;
-    }
     module.DisplayDialog(owner, module.library, 0);
     UnloadModule(&module);
     return 0;

@@ -150,17 +150,22 @@ bool Present(void*)
 
 }  // namespace
 
+bool LoadModuleOrSaySo(const std::string& path, HWND owner, ModuleApi* module)
+{
+    if (LoadModule(path, module))
+        return true;
+    MessageBoxA(owner, ("The module " + path + " could not be loaded.").c_str(), "Knucklebrawl", MB_OK | MB_ICONERROR);
+    return false;
+}
+
 int RunScreensaver(const RunDescription& run, HWND previewParent)
 {
     State = WindowState{};
     State.previewParent = previewParent;
     State.preview = previewParent != nullptr;
     ModuleApi module;
-    if (!LoadModule(run.modulePath, &module)) {
-        MessageBoxA(nullptr, ("The module " + run.modulePath + " could not be loaded.").c_str(), "Knucklebrawl",
-                    MB_OK | MB_ICONERROR);
+    if (!LoadModuleOrSaySo(run.modulePath, nullptr, &module))
         return 1;
-    }
     HWND window = CreateScreensaverWindow(GetModuleHandleA(nullptr), previewParent);
     if (!window) {
         std::fprintf(stderr, "knucklebrawl: no window could be opened\n");

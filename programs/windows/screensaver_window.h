@@ -4,7 +4,14 @@
 
 #include <windows.h>
 
+#include <string>
+
+#include "kit/module_api.h"
 #include "kit/run_description.h"
+
+// Loads the module; where that fails, says so in a message box over owner
+// (null: none), for a user who may have no console.
+bool LoadModuleOrSaySo(const std::string& path, HWND owner, ModuleApi* module);
 
 // Loads the module (run.modulePath), draws full screen, or inside
 // previewParent when it is given, until the run ends (input in full screen,
