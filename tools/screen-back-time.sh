@@ -6,21 +6,13 @@
 # the screensaver's process ended.
 #   tools/screen-back-time.sh build/tools/screen-back/screen-back build-windows-x64/knucklebrawl.scr 5
 set -euo pipefail
+. "$(dirname "$0")/../scripts/lib.sh"
 watcher=$(realpath "$1") screensaver=$(realpath "$2") runs=${3:-5}
 work=$(mktemp -d)
-xvfb=
-cleanup() {
-  wineserver -k 2> /dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2> /dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-mkfifo "$work/displayfd"
-exec {displayfd}<> "$work/displayfd"
-Xvfb -displayfd "$displayfd" -screen 0 1024x768x24 -nolisten tcp -noreset 2> /dev/null &
-xvfb=$!
-read -r -t 30 number <&"$displayfd"
-export DISPLAY=":$number" WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+kb_on_exit "rm -rf '$work'"
+kb_start_xvfb
+kb_on_exit "wineserver -k 2> /dev/null"
+export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine wineboot -i < /dev/null > /dev/null 2>&1
 
 for run in $(seq "$runs"); do
