@@ -2,13 +2,18 @@
 #include <GL/gl.h>
 
 #include <cstring>
+#include <new>
 
 #include "kit/headless_gl.h"
+#include "platform/image_size.h"
 
 std::vector<uint8_t> ReadFramePixels(int width, int height)
 {
+    size_t bytes;
+    if (!ImageBytes(width, height, 4, &bytes))
+        throw std::bad_alloc();
     const size_t rowBytes = size_t(width) * 4;
-    std::vector<uint8_t> bottomUp(rowBytes * size_t(height));
+    std::vector<uint8_t> bottomUp(bytes);
     glFinish();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());

@@ -16,5 +16,6 @@ HeadlessGl* CreateHeadlessGl(int width, int height);
 // Releases the context; null is allowed.
 void DestroyHeadlessGl(HeadlessGl* headless);
 // The current read buffer as RGBA bytes, top row first (the order image
-// files use). Call after the frame is drawn.
+// files use). Call after the frame is drawn. Throws std::bad_alloc when the
+// pixels do not fit in memory, or their size in size_t.
 std::vector<uint8_t> ReadFramePixels(int width, int height);

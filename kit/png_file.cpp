@@ -8,6 +8,8 @@
 #include <new>
 #include <utility>
 
+#include "platform/image_size.h"
+
 bool WritePng(const std::string& path, int width, int height, const uint8_t* rgbaTopDown, PngCompression compression)
 {
     // Written beside the file and renamed into place, so the file's name
@@ -19,8 +21,11 @@ bool WritePng(const std::string& path, int width, int height, const uint8_t* rgb
         return false;
     };
     std::vector<uint8_t> rgb;
+    size_t bytes;
+    if (!ImageBytes(width, height, 3, &bytes))
+        return fail(std::strerror(ENOMEM));
     try {
-        rgb.resize(size_t(width) * size_t(height) * 3);
+        rgb.resize(bytes);
     } catch (const std::bad_alloc&) {
         return fail(std::strerror(ENOMEM));
     }
@@ -35,7 +40,7 @@ bool WritePng(const std::string& path, int width, int height, const uint8_t* rgb
     if (compression == PngCompression::Fast)
         image.flags |= PNG_IMAGE_FLAG_FAST;
     // Keep the colour bytes only, so the file is opaque.
-    for (size_t pixel = 0, count = size_t(width) * size_t(height); pixel < count; ++pixel)
+    for (size_t pixel = 0, count = bytes / 3; pixel < count; ++pixel)
         std::memcpy(&rgb[pixel * 3], &rgbaTopDown[pixel * 4], 3);
     errno = 0;
     const bool written = png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr) != 0 &&
@@ -59,7 +64,14 @@ bool ReadPng(const std::string& path, PngImage* image)
     if (!png_image_begin_read_from_file(&source, path.c_str()))
         return false;
     source.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(source));
+    // The library's own size is 32 bits wide and wraps for large images
+    // (which it then refuses to read): it is not allocated.
+    size_t bytes;
+    if (!ImageBytes(source.width, source.height, 4, &bytes) || bytes > UINT32_MAX) {
+        png_image_free(&source);
+        return false;
+    }
+    std::vector<uint8_t> pixels(bytes);
     if (!png_image_finish_read(&source, nullptr, pixels.data(), 0, nullptr)) {
         png_image_free(&source);
         return false;

@@ -22,6 +22,9 @@ constexpr size_t FILE_GROUP_MIN_SIZE = 36;
 constexpr size_t FILE_MATERIAL_SIZE = 361;
 constexpr size_t FILE_JOINT_MIN_SIZE = 93;
 constexpr size_t FILE_KEY_SIZE = 16;
+// Counts are 16 bits: a table's bytes, or a joint's two key tables', cannot
+// wrap even where size_t is 32 bits wide.
+static_assert((size_t(UINT16_MAX) + UINT16_MAX) * FILE_MATERIAL_SIZE <= UINT32_MAX);
 
 constexpr const char* TRUNCATED = "Truncated MS3D file!";
 

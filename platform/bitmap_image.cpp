@@ -1,9 +1,11 @@
 // Bitmap resources where they are bound in as the BMP files they are (every
 // system but the one whose resource loader decodes them itself).
+#include "platform/bitmap_image.h"
+
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/image_size.h"
 
 namespace {
 
@@ -21,12 +23,14 @@ uint16_t ReadLittle16(const uint8_t* p)
 
 }  // namespace
 
-// Accepts what the module's bitmaps are: a BMP file with a BITMAPINFOHEADER
-// (or a later, longer header), 24 bits per pixel, uncompressed, bottom-up.
 bool LoadBitmapImage(const void* instance, uint16_t id, BitmapImage* image)
 {
+    return ReadBitmapImage(FindModuleResource(instance, BITMAP_TYPE, id), image);
+}
+
+bool ReadBitmapImage(ByteSpan file, BitmapImage* image)
+{
     *image = BitmapImage{};
-    const ByteSpan file = FindModuleResource(instance, BITMAP_TYPE, id);
     constexpr size_t FILE_HEADER = 14, INFO_HEADER = 40;
     if (file.size < FILE_HEADER + INFO_HEADER || file.data[0] != 'B' || file.data[1] != 'M')
         return false;
@@ -38,8 +42,8 @@ bool LoadBitmapImage(const void* instance, uint16_t id, BitmapImage* image)
         ReadLittle32(info + 16) != 0 || width <= 0 || height <= 0 || width > 65536 || height > 65536)
         return false;
     const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
-    const size_t bytes = stride * size_t(height);
-    if (pixelOffset > file.size || file.size - pixelOffset < bytes)
+    size_t bytes;
+    if (!ImageBytes(int64_t(stride), height, 1, &bytes) || pixelOffset > file.size || file.size - pixelOffset < bytes)
         return false;
     // A private copy: the caller swaps channels in place, and resources are read-only.
     auto* pixels = static_cast<uint8_t*>(std::malloc(bytes));

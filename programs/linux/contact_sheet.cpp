@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "kit/glyphs.h"
+#include "platform/image_size.h"
 
 namespace {
 
@@ -66,7 +68,10 @@ ContactSheet PlanContactSheet(int frameCount, int frameWidth, int frameHeight, d
     sheet.cellHeight = std::max(1, frameHeight / SCALE_DOWN);
     sheet.gutter = std::max(2, sheet.cellHeight / 30);
     sheet.captionHeight = (GLYPH_HEIGHT + 2) * std::max(1, sheet.cellHeight / 60);
-    sheet.rgba.assign(size_t(sheet.Width()) * size_t(sheet.Height()) * 4, 0);
+    size_t bytes;
+    if (!ImageBytes(sheet.Width(), sheet.Height(), 4, &bytes))
+        throw std::bad_alloc();
+    sheet.rgba.assign(bytes, 0);
     Fill(&sheet, 0, 0, sheet.Width(), sheet.Height(), GUTTER_GREY);
     return sheet;
 }

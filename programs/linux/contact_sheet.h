@@ -28,7 +28,8 @@ struct ContactSheet {
 inline constexpr double SHEET_FIRST_SECONDS = 2.0;
 
 // Chooses the frames of a run of frameCount frames of the given size, made
-// at fps frames a second, and lays out an empty sheet for them.
+// at fps frames a second, and lays out an empty sheet for them. Throws
+// std::bad_alloc when the sheet does not fit in memory.
 ContactSheet PlanContactSheet(int frameCount, int frameWidth, int frameHeight, double fps);
 // Scales the frame into its cell and writes its time beneath, when the
 // sheet shows it; otherwise does nothing.
