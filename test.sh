@@ -17,7 +17,10 @@
 #             and UndefinedBehaviorSanitizer.
 #   arm       cross-builds the layers for 64-bit ARM and runs their tests under
 #             qemu, with a seeded game that must end in the same state bits
-#             (scripts/test-aarch64.sh). Adds dpkg's arm64 architecture.
+#             (scripts/test-emulated.sh). Adds dpkg's arm64 architecture.
+#   i686      the same for 32-bit x86 under qemu-i386, where sizes that wrap in
+#             32 bits show on any machine (scripts/test-emulated.sh). Adds
+#             dpkg's i386 architecture.
 #   fuzz      runs the MS3D reader's fuzzer for a minute (FUZZ_SECONDS).
 #   web       builds the web page with emscripten and tests it in headless
 #             Chromium on software WebGL: it loads cleanly, draws the frames
@@ -33,7 +36,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/lib.sh
 jobs=$(nproc)
-all=(unit package windows sanitize arm fuzz web wayland)
+all=(unit package windows sanitize arm i686 fuzz web wayland)
 stages=("$@")
 [ ${#stages[@]} -eq 0 ] && stages=("${all[@]}")
 for stage in "${stages[@]}"; do
@@ -75,7 +78,12 @@ stage_sanitize() {
 
 stage_arm() {
   native_build --target game-digest
-  scripts/test-aarch64.sh build build-aarch64
+  scripts/test-emulated.sh aarch64 build build-aarch64
+}
+
+stage_i686() {
+  native_build --target game-digest
+  scripts/test-emulated.sh i686 build build-i686
 }
 
 stage_fuzz() {

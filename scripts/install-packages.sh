@@ -3,8 +3,9 @@
 #   scripts/install-packages.sh [STAGE]...
 # for the stages of ./test.sh named (all of them when none is named), or
 # "run" and "web-build" for what ./run.sh and ./run.sh --web need. Skips the package manager when everything
-# is already there. The ARM stage adds dpkg's arm64 architecture; the
-# Windows stage adds i386 where the kernel runs 32-bit programs.
+# is already there. The ARM stage adds dpkg's arm64 architecture; the i686
+# stage adds i386, and so does the Windows stage where the kernel runs 32-bit
+# programs.
 set -euo pipefail
 here=$(dirname "$0")
 # shellcheck source=lib.sh
@@ -30,6 +31,9 @@ sanitize=("${unit[@]}")
 # it links (installed beside this machine's own).
 arm=("${unit[@]}" g++-aarch64-linux-gnu qemu-user
   libgl-dev:arm64 libglu1-mesa-dev:arm64 libegl-dev:arm64 libgtest-dev:arm64 libmpfr-dev:arm64)
+# The same for 32-bit x86, run under qemu-i386 whatever the kernel runs.
+i686=("${unit[@]}" g++-i686-linux-gnu qemu-user
+  libgl-dev:i386 libglu1-mesa-dev:i386 libegl-dev:i386 libgtest-dev:i386 libmpfr-dev:i386)
 fuzz=("${build[@]}" clang libclang-rt-dev)
 # The Wayland test: a compositor with a headless backend, its screenshot
 # and typing tools, and Python for the virtual pointer.
@@ -40,11 +44,11 @@ web_build=(cmake ninja-build emscripten python3)
 web=("${web_build[@]}" "${build[@]}" chromium)
 
 stages=("$@")
-[ ${#stages[@]} -eq 0 ] && stages=(unit package windows sanitize arm fuzz wayland web)
+[ ${#stages[@]} -eq 0 ] && stages=(unit package windows sanitize arm i686 fuzz wayland web)
 packages=()
 for stage in "${stages[@]}"; do
   case $stage in
-  run | unit | package | windows | sanitize | arm | fuzz | wayland | web | web-build)
+  run | unit | package | windows | sanitize | arm | i686 | fuzz | wayland | web | web-build)
     declare -n list=${stage//-/_}
     packages+=("${list[@]}")
     unset -n list

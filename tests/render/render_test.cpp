@@ -12,7 +12,7 @@
 
 namespace {
 
-class RenderTest : public ::testing::Test {
+class GlRender : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -24,7 +24,7 @@ protected:
     HeadlessGl* context = nullptr;
 };
 
-TEST_F(RenderTest, BitmapTextureStartsWithTheBottomLeftPixelInRgbOrder)
+TEST_F(GlRender, BitmapTextureStartsWithTheBottomLeftPixelInRgbOrder)
 {
     // The asset as the generator wrote it: every system binds it its own way.
     const std::string file = ReadWholeFile(KB_SOURCE_DIR "/resources/bitmap-105.bmp");
@@ -55,7 +55,7 @@ TEST_F(RenderTest, BitmapTextureStartsWithTheBottomLeftPixelInRgbOrder)
     glDeleteTextures(1, &name);
 }
 
-TEST_F(RenderTest, AnUnknownBitmapGivesAFreshNameWithNoImage)
+TEST_F(GlRender, AnUnknownBitmapGivesAFreshNameWithNoImage)
 {
     for (uint16_t id : {uint16_t(104), uint16_t(103), uint16_t(999)}) {
         const uint32_t name = LoadBitmapTexture(nullptr, id);
@@ -68,7 +68,7 @@ TEST_F(RenderTest, AnUnknownBitmapGivesAFreshNameWithNoImage)
     }
 }
 
-TEST_F(RenderTest, PlasmaTablesAfterCreate)
+TEST_F(GlRender, PlasmaTablesAfterCreate)
 {
     PlasmaTexture plasma;
     plasma.Create(32);
@@ -95,7 +95,7 @@ TEST_F(RenderTest, PlasmaTablesAfterCreate)
     plasma.Release();
 }
 
-TEST_F(RenderTest, PlasmaTexelsSumSixWavesInEightBits)
+TEST_F(GlRender, PlasmaTexelsSumSixWavesInEightBits)
 {
     PlasmaTexture plasma;
     plasma.Create(32);
@@ -112,7 +112,7 @@ TEST_F(RenderTest, PlasmaTexelsSumSixWavesInEightBits)
     EXPECT_EQ(plasma.pixels[4 * (2 * 32 + 1) + 2], plasma.palette[s].blue);
 }
 
-TEST_F(RenderTest, PlasmaUpdateRotatesThePaletteDriftsThePhasesAndUploads)
+TEST_F(GlRender, PlasmaUpdateRotatesThePaletteDriftsThePhasesAndUploads)
 {
     PlasmaTexture plasma;
     plasma.Create(32);
@@ -138,7 +138,7 @@ TEST_F(RenderTest, PlasmaUpdateRotatesThePaletteDriftsThePhasesAndUploads)
     plasma.Release();
 }
 
-TEST_F(RenderTest, PlasmaReleaseIsSafeBeforeCreateAndTwice)
+TEST_F(GlRender, PlasmaReleaseIsSafeBeforeCreateAndTwice)
 {
     PlasmaTexture plasma;
     plasma.Release();
@@ -151,7 +151,7 @@ TEST_F(RenderTest, PlasmaReleaseIsSafeBeforeCreateAndTwice)
     plasma.Release();
 }
 
-TEST_F(RenderTest, PlasmaWithoutMemoryIsNoPlasma)
+TEST_F(GlRender, PlasmaWithoutMemoryIsNoPlasma)
 {
     PlasmaTexture plasma;
     plasma.Create(1 << 30);  // 4 EiB of texels cannot be allocated
