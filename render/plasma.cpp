@@ -7,6 +7,7 @@
 
 #include "math/matrix4.h"
 #include "math/trigonometry.h"
+#include "platform/image_size.h"
 #include "state/random.h"
 
 namespace {
@@ -38,7 +39,10 @@ void PlasmaTexture::Create(int32_t texelsPerSide)
 {
     phase[0] = phase[1] = phase[2] = phase[3] = 0;
     size = texelsPerSide;
-    pixels = static_cast<uint8_t*>(std::calloc(size_t(size) * size_t(size), 4));
+    size_t bytes;
+    if (!ImageBytes(size, size, 4, &bytes))
+        return;
+    pixels = static_cast<uint8_t*>(std::calloc(bytes, 1));
     if (!pixels)
         return;
 

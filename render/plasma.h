@@ -22,7 +22,8 @@ struct PlasmaTexture {
     PlasmaTexture& operator=(const PlasmaTexture&) = delete;
     ~PlasmaTexture() { Release(); }
 
-    // Leaves the plasma uncreated when its pixels cannot be allocated.
+    // Leaves the plasma uncreated when its pixels cannot be allocated or
+    // their size cannot be held (a negative side, or one whose square wraps).
     void Create(int32_t texelsPerSide);
     bool IsCreated() const { return pixels != nullptr; }
     // One step on the processor: rotate the palette, drift the phases,

@@ -1,6 +1,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -151,13 +152,18 @@ TEST_F(GlRender, PlasmaReleaseIsSafeBeforeCreateAndTwice)
     plasma.Release();
 }
 
-TEST_F(GlRender, PlasmaWithoutMemoryIsNoPlasma)
+// Refused before anything reaches OpenGL, so no context is needed. A side of
+// 2^30 asks for 4 EiB; where size_t is 32 bits wide its square wraps to 0,
+// which calloc grants. A negative side squares to a small positive number.
+TEST(Plasma, SidesWhosePixelsCannotBeHeldMakeNoPlasma)
 {
-    PlasmaTexture plasma;
-    plasma.Create(1 << 30);  // 4 EiB of texels cannot be allocated
-    EXPECT_FALSE(plasma.IsCreated());
-    EXPECT_EQ(plasma.textureName, 0u);
-    plasma.Release();
+    for (int32_t side : {1 << 30, -1, INT32_MIN}) {
+        PlasmaTexture plasma;
+        plasma.Create(side);
+        EXPECT_FALSE(plasma.IsCreated()) << side;
+        EXPECT_EQ(plasma.textureName, 0u) << side;
+        plasma.Release();
+    }
 }
 
 }  // namespace
