@@ -79,10 +79,11 @@ uint64_t StateDigest(const Crowd& crowd)
     return digest.value;
 }
 
-bool ParseNumber(const char* text, long low, long high, long* value)
+// long long: a seed takes 32 bits unsigned, more than a 32-bit long holds.
+bool ParseNumber(const char* text, long long low, long long high, long long* value)
 {
     char* end = nullptr;
-    *value = std::strtol(text, &end, 10);
+    *value = std::strtoll(text, &end, 10);
     return *text != '\0' && *end == '\0' && *value >= low && *value <= high;
 }
 
@@ -90,14 +91,14 @@ bool ParseNumber(const char* text, long low, long high, long* value)
 
 int main(int argc, char** argv)
 {
-    long seed = 1, hands = 20, frames = 3600;
+    long long seed = 1, hands = 20, frames = 3600;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        long* value = option == "--seed" ? &seed
-            : option == "--hands"        ? &hands
-            : option == "--frames"       ? &frames
-                                         : nullptr;
-        const long high = option == "--seed" ? 4294967295L : 100000;
+        long long* value = option == "--seed" ? &seed
+            : option == "--hands"             ? &hands
+            : option == "--frames"            ? &frames
+                                              : nullptr;
+        const long long high = option == "--seed" ? 4294967295LL : 100000;
         if (!value || i + 1 >= argc || !ParseNumber(argv[++i], 0, high, value)) {
             std::fprintf(stderr, "usage: game-digest [--seed S] [--hands N] [--frames N]\n");
             return 2;
@@ -109,12 +110,12 @@ int main(int argc, char** argv)
     crowd.handSize = 200;
     crowd.BuildCrowd(nullptr);
     FrameClock.FrameDelta = FRAME;
-    std::printf("seed %ld, %ld hands, %ld frames\n", seed, hands, frames);
-    for (long frame = 1; frame <= frames; ++frame) {
+    std::printf("seed %lld, %lld hands, %lld frames\n", seed, hands, frames);
+    for (long long frame = 1; frame <= frames; ++frame) {
         crowd.UpdateCrowd();
         crowd.camera.UpdateCamera(crowd);
         if (frame % REPORT_EVERY == 0 || frame == frames)
-            std::printf("%6ld %016" PRIx64 "\n", frame, StateDigest(crowd));
+            std::printf("%6lld %016" PRIx64 "\n", frame, StateDigest(crowd));
     }
     crowd.ReleaseCrowd();
     return 0;
