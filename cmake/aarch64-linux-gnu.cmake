@@ -1,11 +1,6 @@
-# Cross build for 64-bit ARM Linux with Debian's cross compiler and the
-# arm64 development packages of the libraries (multiarch). Programs run
-# under qemu-aarch64.
-set(CMAKE_SYSTEM_NAME Linux)
+# 64-bit ARM Linux, run under qemu-aarch64.
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
-set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
+set(KB_LINUX_TRIPLE aarch64-linux-gnu)
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu)
-set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig)
-set(ENV{PKG_CONFIG_PATH} "")
+set(KB_QEMU qemu-aarch64)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross-common.cmake)
