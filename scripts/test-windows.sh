@@ -10,6 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
+. scripts/wine.sh
 linux_program=$(realpath "$1")
 jobs=$(nproc)
 
@@ -37,12 +38,13 @@ fetch_benchmark_sources() {
 }
 fetch_benchmark_sources
 
-# Where the kernel runs no 32-bit programs, the 32-bit build's tests could
-# not run: only the DLL, whose export table is checked, the screensaver and
-# the installer are built, and the log says why.
+# Where the kernel runs no 32-bit programs, or Wine's 32-bit half is not
+# installed, the 32-bit build's tests cannot run: only the DLL, whose export
+# table is checked, the screensaver and the installer are built, and the
+# log says why.
 skip32=
-if ! reason=$(scripts/can-run-32bit.sh); then
-  skip32="The 32-bit Windows tests are skipped: $reason. The 32-bit DLL's export table is still checked."
+if ! reason=$(kb_wine_runs x86); then
+  skip32="The 32-bit Windows suites are skipped: $reason. The 32-bit DLL's export table and the programs' paths are still checked."
 fi
 for preset in windows-x64 windows-x86; do
   cmake --preset "$preset" -DKB_WERROR="$KB_WERROR" -DKB_LINUX_HOST="$linux_program" >/dev/null
@@ -53,26 +55,33 @@ for preset in windows-x64 windows-x86; do
   fi
 done
 
-# A private X server, and Wine in a private prefix whose server and services
-# start here, outside ctest, so that none of them holds a test's output open.
+# A private X server, and for each architecture Wine in a fresh prefix of
+# its own (the one its test preset names), whose server and services start
+# here, outside ctest: started by a test, they would hold its output open and
+# ctest would wait for them.
 kb_start_xvfb
-export WINEPREFIX="$PWD/build-windows-wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-kb_on_exit "wineserver -k 2>/dev/null"
-mkdir -p "$WINEPREFIX"
-wineserver -p </dev/null >/dev/null 2>&1
-wine wineboot </dev/null >/dev/null 2>&1
+start_wine() {
+  kb_use_wine "$1"
+  export WINEPREFIX="$PWD/build-windows-wine-$1"
+  kb_on_exit "WINEPREFIX='$WINEPREFIX' wineserver -k 2>/dev/null"
+  kb_make_wine_prefix
+  wineserver -p </dev/null >/dev/null 2>&1
+  "$KB_WINE" wineboot </dev/null >/dev/null 2>&1
+}
 
 # One test at a time: the screensaver's tests send real keys and clicks.
+start_wine x64
 ctest --preset windows-x64 --no-tests=error
 if [ -n "$skip32" ]; then
   echo "$skip32"
   ctest --preset windows-x86 --no-tests=error -R '^(export_table|no_build_paths|installer)$'
   exit 0
 fi
-# Where Wine's 32-bit half is installed, its OpenGL must work too, or every
-# suite that draws would fail for a reason that is the machine's, not ours.
-if [ -x /usr/lib/wine/wine ] && ! probe=$(wine build-windows-x86/test_gl_context.exe 2>&1); then
-  echo "scripts/test-windows.sh: Wine's 32-bit half is installed, but it makes no OpenGL context: $probe" >&2
+start_wine x86
+# Its OpenGL must work too, or every suite that draws would fail for a reason
+# that is the machine's, not ours.
+if ! probe=$("$KB_WINE" build-windows-x86/test_gl_context.exe 2>&1); then
+  echo "scripts/test-windows.sh: Wine's 32-bit half makes no OpenGL context: $probe" >&2
   echo "Install its OpenGL: libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 (scripts/install-packages.sh windows)." >&2
   exit 1
 fi

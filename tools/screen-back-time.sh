@@ -7,13 +7,15 @@
 #   tools/screen-back-time.sh build/tools/screen-back/screen-back build-windows-x64/knucklebrawl.scr 5
 set -euo pipefail
 . "$(dirname "$0")/../scripts/lib.sh"
+. "$(dirname "$0")/../scripts/wine.sh"
 watcher=$(realpath "$1") screensaver=$(realpath "$2") runs=${3:-5}
 work=$(mktemp -d)
 kb_on_exit "rm -rf '$work'"
 kb_start_xvfb
 kb_on_exit "wineserver -k 2> /dev/null"
-export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wine wineboot -i < /dev/null > /dev/null 2>&1
+kb_use_wine "$(kb_pe_architecture "$screensaver")"
+export WINEPREFIX="$work/wine"
+kb_make_wine_prefix
 
 for run in $(seq "$runs"); do
   mkfifo "$work/go"
@@ -21,7 +23,7 @@ for run in $(seq "$runs"); do
   watcher_pid=$!
   sleep 0.5  # its picture taken
   exec {go}> "$work/go"
-  wine "$screensaver" /s > /dev/null 2>&1 &
+  "$KB_WINE" "$screensaver" /s > /dev/null 2>&1 &
   saver=$!
   for _ in $(seq 300); do
     xdotool search --onlyvisible --name '^Knucklebrawl$' > /dev/null 2>&1 && break

@@ -15,35 +15,31 @@ scripts="$here/../../scripts"
 
 fail() { echo "installer-test: $*" >&2; exit 1; }
 
-# The PE header's machine field: 014c is i386.
-pe_offset=$(od -An -tu4 -j60 -N4 "$installer" | tr -d ' ')
-machine=$(od -An -tx2 -j$((pe_offset + 4)) -N2 "$installer" | tr -d ' ')
-arch=x64
-if [ "$machine" = 014c ]; then
-  arch=x86
-  if ! reason=$("$scripts/can-run-32bit.sh"); then
-    echo "skipped: $reason, so the 32-bit installer cannot run under Wine here"
-    exit 77
-  fi
+. "$scripts/wine.sh"
+arch=$(kb_pe_architecture "$installer")
+if ! reason=$(kb_wine_runs "$arch"); then
+  echo "skipped: $reason, so the 32-bit installer cannot run under Wine here"
+  exit 77
 fi
 
 rm -rf "$work"
 mkdir -p "$work"
-# The installer's own kind of Windows: a 32-bit one refuses 64-bit Windows.
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if [ "$arch" = x86 ]; then export WINEARCH=win32; else export WINEARCH=win64; fi
+# The installer's own kind of Windows (a 32-bit one refuses 64-bit Windows),
+# and the registry as its programs see it.
+kb_use_wine "$arch"
+export WINEPREFIX="$work/prefix"
 cleanup() { wineserver -k 2>/dev/null || true; }
 trap cleanup EXIT
 # Every Wine process of this prefix ended, so its registry is on disk.
 settle() { wineserver -w; }
 
-wine wineboot -i </dev/null >/dev/null 2>&1
+kb_make_wine_prefix
 # Every Windows opens .htm files with its browser; Wine says so only when its
 # HTML engine, which this prefix leaves out, is set up.
-wine reg add 'HKCR\.htm' /ve /d htmlfile /f >/dev/null 2>&1
+kb_reg add 'HKCR\.htm' /ve /d htmlfile /f >/dev/null 2>&1
 # Screen saving is on, as Windows has it by default; making Knucklebrawl
 # current switches it on where it was off, and the uninstall leaves it so.
-wine reg add 'HKCU\Control Panel\Desktop' /v ScreenSaveActive /d 1 /f >/dev/null 2>&1
+kb_reg add 'HKCU\Control Panel\Desktop' /v ScreenSaveActive /d 1 /f >/dev/null 2>&1
 settle
 drive="$WINEPREFIX/drive_c"
 system="$drive/windows/system32"
@@ -66,8 +62,8 @@ snapshot() {
   strip_times < "$WINEPREFIX/user.reg"
 }
 strip_times() { grep -v '^#time=' | sed 's/^\(\[.*\]\) [0-9]*$/\1/'; }
-query() { wine reg query "$@" 2>/dev/null | tr -d '\r'; }
-key_exists() { wine reg query "$1" >/dev/null 2>&1; }
+query() { kb_reg query "$@" 2>/dev/null | tr -d '\r'; }
+key_exists() { kb_reg query "$1" >/dev/null 2>&1; }
 value() { query "$1" /v "$2" | awk -v name="$2" '$1 == name { $1 = ""; $2 = ""; sub(/^  /, ""); print }'; }
 
 snapshot > "$work/before.txt"
@@ -75,12 +71,12 @@ snapshot > "$work/before.txt"
 # An older version, then this one over it, then this one again.
 cmake -DMAKENSIS="$makensis" -DVERSION=0.9 -DARCH="$arch" -DFILES="$stripped" -DSOURCE_DIR="$source_dir" \
   -DOUTFILE="$work/older-setup.exe" -P "$here/make-installer.cmake" >/dev/null
-wine "$work/older-setup.exe" /S || fail "the older installer failed"
+"$KB_WINE" "$work/older-setup.exe" /S || fail "the older installer failed"
 settle
 [ "$(value "$uninstall_key" DisplayVersion)" = 0.9 ] || fail "the older version is not listed"
-wine "$installer" /S /CURRENT || fail "installing over the older version failed"
+"$KB_WINE" "$installer" /S /CURRENT || fail "installing over the older version failed"
 settle
-wine "$installer" /S || fail "installing over the same version failed"
+"$KB_WINE" "$installer" /S || fail "installing over the same version failed"
 settle
 
 # The files, each the stripped one the build made.
@@ -112,8 +108,10 @@ kilobytes=$(( ($(du -b --apparent-size -c "$folder"/* "$system/knucklebrawl.scr"
 # The installed screensaver, run from the system folder, where no module lies
 # beside it: it finds the one the installer recorded and plays Linux's game.
 # Windows ends its lines with a carriage return too; the lines are compared.
-"$linux_host" --simulate 60 --seed 7 > "$work/linux.txt"
-wine 'C:\windows\system32\knucklebrawl.scr' --simulate 60 --seed 7 > "$work/windows-crlf.txt" \
+# Both play with the settings given here, whatever either user has saved.
+game=(--simulate 60 --seed 7 --hands 20 --hand-size 200 --no-background --no-skin-tones)
+"$linux_host" "${game[@]}" > "$work/linux.txt"
+"$KB_WINE" 'C:\windows\system32\knucklebrawl.scr' "${game[@]}" > "$work/windows-crlf.txt" \
   || fail "the installed screensaver's simulation failed"
 tr -d '\r' < "$work/windows-crlf.txt" > "$work/windows.txt"
 [ -s "$work/linux.txt" ] && cmp -s "$work/linux.txt" "$work/windows.txt" \
@@ -125,7 +123,7 @@ echo "the installed screensaver plays the same $(wc -l < "$work/linux.txt") line
 mkdir -p "$work/bin"
 printf '#!/bin/sh\nprintf "%%s" "$1" > "%s/opened"\n' "$work" > "$work/bin/xdg-open"
 chmod +x "$work/bin/xdg-open"
-PATH="$work/bin:$PATH" wine 'C:\windows\system32\knucklebrawl.scr' /c </dev/null >/dev/null 2>&1 &
+PATH="$work/bin:$PATH" "$KB_WINE" 'C:\windows\system32\knucklebrawl.scr' /c </dev/null >/dev/null 2>&1 &
 dialog=$!
 window=
 for _ in $(seq 600); do
@@ -147,11 +145,11 @@ opened=$(printf '%b' "${opened//%/\\x}")
 [ "$(realpath "$opened")" = "$(realpath "$folder/readme.htm")" ] || fail "Help opened $opened"
 
 # The user's own settings, as the dialog saves them, outlive the uninstall.
-wine reg add "$settings_key" /v MaxHands /t REG_DWORD /d 30 /f >/dev/null 2>&1
+kb_reg add "$settings_key" /v MaxHands /t REG_DWORD /d 30 /f >/dev/null 2>&1
 settle
 
 # A silent uninstall; it runs from a copy of itself, so wait for every process.
-wine "$folder/uninstall.exe" /S || fail "the uninstaller failed"
+"$KB_WINE" "$folder/uninstall.exe" /S || fail "the uninstaller failed"
 settle
 [ ! -e "$folder" ] || fail "the install folder is still there: $(ls -A "$folder")"
 [ ! -e "$system/knucklebrawl.scr" ] || fail "the screensaver is still in the system folder"
@@ -159,7 +157,7 @@ settle
 ! key_exists "$install_key" || fail "the install folder's key is still there"
 [ -z "$(value "$desktop_key" SCRNSAVE.EXE)" ] || fail "the current screensaver still names the removed one"
 [ "$(value "$settings_key" MaxHands)" = 0x1e ] || fail "the user's settings did not outlive the uninstall"
-wine reg delete 'HKCU\Software\Grommetworks' /f >/dev/null 2>&1
+kb_reg delete 'HKCU\Software\Grommetworks' /f >/dev/null 2>&1
 snapshot > "$work/after.txt"
 diff -u "$work/before.txt" "$work/after.txt" > "$work/left.diff" \
   || fail "the uninstall left the prefix changed ($work/left.diff):

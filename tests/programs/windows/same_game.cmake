@@ -1,8 +1,9 @@
 # One seed plays one game on every platform: runs the Linux build's and the
 # Windows build's --simulate with the same seed and duration and compares
-# their output byte for byte, naming the first line that differs.
+# their output byte for byte, naming the first line that differs. Both play
+# with the settings given here, whatever either user has saved.
 #   cmake -DLINUX_HOST=... -DWINDOWS_HOST=...scr -DRUN_UNDER_WINE=... -DOUTPUT=folder -P same_game.cmake
-set(arguments --simulate 60 --seed 7)
+set(arguments --simulate 60 --seed 7 --hands 20 --hand-size 200 --no-background --no-skin-tones)
 file(MAKE_DIRECTORY ${OUTPUT})
 execute_process(COMMAND ${LINUX_HOST} ${arguments} OUTPUT_FILE ${OUTPUT}/linux.txt RESULT_VARIABLE linux_status)
 execute_process(COMMAND ${RUN_UNDER_WINE} ${WINDOWS_HOST} ${arguments}

@@ -185,14 +185,21 @@ void Click(POINT at)
     RunXdotool({"mousemove", std::to_string(at.x), std::to_string(at.y), "click", "1"});
 }
 
+// The program reads the user's settings (Wine's registry): each test starts
+// from none, as a fresh account has, whatever an earlier one saved.
+class ScreensaverProgram : public ::testing::Test {
+protected:
+    void SetUp() override { RegDeleteTreeA(HKEY_CURRENT_USER, SETTINGS_SUBKEY); }
+    void TearDown() override { RegDeleteTreeA(HKEY_CURRENT_USER, SETTINGS_SUBKEY); }
+};
+
 // The dialog of another process, with the user's keys and clicks; its OK
-// saves into the settings key of the user (Wine's registry), which the
-// module's own load then reads.
-TEST(ScreensaverProgram, TheSettingsDialogSavesWhatTheUserChanges)
+// saves into the settings key of the user, which the module's own load then
+// reads.
+TEST_F(ScreensaverProgram, TheSettingsDialogSavesWhatTheUserChanges)
 {
     if (!HaveXdotool())
         GTEST_SKIP() << "needs xdotool";
-    RegDeleteTreeA(HKEY_CURRENT_USER, SETTINGS_SUBKEY);
     Screensaver settings({"/c"});
     ASSERT_TRUE(settings.started);
     HWND dialog = WaitForWindow(nullptr, "Knucklebrawl Settings", 30000);
@@ -210,7 +217,6 @@ TEST(ScreensaverProgram, TheSettingsDialogSavesWhatTheUserChanges)
     Settings = SettingsRecord{};
     LoadSettings();
     ExpectSettings(21, 198, true, false);
-    RegDeleteTreeA(HKEY_CURRENT_USER, SETTINGS_SUBKEY);
 }
 
 // Wine shows nothing that one process draws into a child window of another
@@ -218,7 +224,7 @@ TEST(ScreensaverProgram, TheSettingsDialogSavesWhatTheUserChanges)
 // be read back here; what the test sees is the window the preview draws
 // into, that the preview keeps running with it, and that it ends when its
 // parent closes.
-TEST(ScreensaverProgram, ThePreviewDrawsInsideItsParentUntilTheParentCloses)
+TEST_F(ScreensaverProgram, ThePreviewDrawsInsideItsParentUntilTheParentCloses)
 {
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = DefWindowProcA;
@@ -252,7 +258,7 @@ TEST(ScreensaverProgram, ThePreviewDrawsInsideItsParentUntilTheParentCloses)
     UnregisterClassA(windowClass.lpszClassName, windowClass.hInstance);
 }
 
-TEST(ScreensaverProgram, FullScreenCoversTheScreenAndEndsOnAKey)
+TEST_F(ScreensaverProgram, FullScreenCoversTheScreenAndEndsOnAKey)
 {
     if (!HaveXdotool())
         GTEST_SKIP() << "needs xdotool";
@@ -295,7 +301,7 @@ struct InstallRecord {
     static constexpr char INSTALL_KEY[] = "Software\\Grommetworks\\KBRWL";
 };
 
-TEST(ScreensaverProgram, ALoneScreensaverFindsTheRecordedModuleOrSaysWhereItLooked)
+TEST_F(ScreensaverProgram, ALoneScreensaverFindsTheRecordedModuleOrSaysWhereItLooked)
 {
     char temp[MAX_PATH];
     ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
