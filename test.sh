@@ -31,12 +31,18 @@
 #             compositor for the run and removes it after.
 #
 # Each stage installs the Debian packages it needs (scripts/install-packages.sh;
-# root, or a user with sudo). Warnings are errors when CI=true.
+# root, or a user with sudo). Warnings are errors when CI=true. Each stage has
+# a budget, its builds included, of about twice what it takes on a busy
+# two-core machine: a test still running when it is spent is stopped and
+# named, and the stage fails.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/lib.sh
 jobs=$(nproc)
 all=(unit package windows sanitize arm i686 fuzz web wayland)
+# Minutes.
+declare -A budget=([unit]=30 [package]=20 [windows]=45 [sanitize]=45 [arm]=30 [i686]=20 [fuzz]=10 [web]=30
+  [wayland]=15)
 stages=("$@")
 [ ${#stages[@]} -eq 0 ] && stages=("${all[@]}")
 for stage in "${stages[@]}"; do
@@ -52,7 +58,7 @@ native_build() {
 
 stage_unit() {
   native_build
-  ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs"
+  kb_ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs"
 }
 
 stage_package() {
@@ -73,7 +79,7 @@ stage_sanitize() {
   # simulated animation is checked in the normal build; under the sanitizers
   # it would take minutes.
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-sanitize --no-tests=error --output-on-failure -j "$jobs" -E '^DriftTest\.'
+    kb_ctest --test-dir build-sanitize --no-tests=error --output-on-failure -j "$jobs" -E '^DriftTest\.'
 }
 
 stage_arm() {
@@ -102,7 +108,9 @@ stage_wayland() {
 
 for stage in "${all[@]}"; do
   if [[ " ${stages[*]} " == *" $stage "* ]]; then
-    echo "== test.sh: $stage"
+    echo "== test.sh: $stage (budget ${budget[$stage]} minutes)"
+    KB_STOP_TIME=$(date -d "+${budget[$stage]} minutes" +%H:%M:%S)
+    export KB_STOP_TIME
     "stage_$stage"
   fi
 done

@@ -51,3 +51,11 @@ kb_start_xvfb() {
   export DISPLAY=":$number"
   KB_XVFB_PID=$pid
 }
+
+# ctest within the stage's budget: KB_STOP_TIME, a time of day that ./test.sh
+# sets as each stage starts, stops the test still running then (ctest names
+# it as timed out and fails) and starts none after it. Every test has a
+# timeout of its own as well.
+kb_ctest() {
+  ctest ${KB_STOP_TIME:+--stop-time "$KB_STOP_TIME"} "$@"
+}

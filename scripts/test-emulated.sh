@@ -27,7 +27,7 @@ cmake -S . -B "$cross" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/$processor-linux-g
 cmake --build "$cross" -j "$jobs"
 # Tests that need a rendering context are the Gl… fixtures; the hour of
 # animation is left to the native build.
-ctest --test-dir "$cross" --no-tests=error --output-on-failure -j "$jobs" -E '^(Gl|DriftTest\.)'
+kb_ctest --test-dir "$cross" --no-tests=error --output-on-failure -j "$jobs" -E '^(Gl|DriftTest\.)'
 
 cmake --build "$native" --target game-digest >/dev/null
 for hands in 20 100; do

@@ -71,10 +71,10 @@ start_wine() {
 
 # One test at a time: the screensaver's tests send real keys and clicks.
 start_wine x64
-ctest --preset windows-x64 --no-tests=error
+kb_ctest --preset windows-x64 --no-tests=error
 if [ -n "$skip32" ]; then
   echo "$skip32"
-  ctest --preset windows-x86 --no-tests=error -R '^(export_table|no_build_paths|installer)$'
+  kb_ctest --preset windows-x86 --no-tests=error -R '^(export_table|no_build_paths|installer)$'
   exit 0
 fi
 start_wine x86
@@ -85,4 +85,4 @@ if ! probe=$("$KB_WINE" build-windows-x86/test_gl_context.exe 2>&1); then
   echo "Install its OpenGL: libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 (scripts/install-packages.sh windows)." >&2
   exit 1
 fi
-ctest --preset windows-x86 --no-tests=error
+kb_ctest --preset windows-x86 --no-tests=error
