@@ -32,9 +32,10 @@
 #
 # Each stage installs the Debian packages it needs (scripts/install-packages.sh;
 # root, or a user with sudo). Warnings are errors when CI=true. Each stage has
-# a budget, its builds included, of about twice what it takes on a busy
-# two-core machine: a test still running when it is spent is stopped and
-# named, and the stage fails.
+# a budget, its builds included, well above what it takes from a fresh clone
+# on a busy two-core machine: a suite's test still running when it is spent
+# is stopped and named, and the stage fails (the scripts' own steps each wait
+# a bounded time).
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/lib.sh
@@ -109,8 +110,8 @@ stage_wayland() {
 for stage in "${all[@]}"; do
   if [[ " ${stages[*]} " == *" $stage "* ]]; then
     echo "== test.sh: $stage (budget ${budget[$stage]} minutes)"
-    KB_STOP_TIME=$(date -d "+${budget[$stage]} minutes" +%H:%M:%S)
-    export KB_STOP_TIME
+    KB_STAGE_END=$(($(date +%s) + budget[$stage] * 60))
+    export KB_STAGE_END
     "stage_$stage"
   fi
 done

@@ -52,10 +52,17 @@ kb_start_xvfb() {
   KB_XVFB_PID=$pid
 }
 
-# ctest within the stage's budget: KB_STOP_TIME, a time of day that ./test.sh
-# sets as each stage starts, stops the test still running then (ctest names
-# it as timed out and fails) and starts none after it. Every test has a
-# timeout of its own as well.
+# ctest within the stage's budget: KB_STAGE_END, the time (seconds since the
+# epoch) that ./test.sh sets as each stage starts. ctest stops the test still
+# running then, names it as timed out and fails, and starts none after it.
+# Every test has a timeout of its own as well.
 kb_ctest() {
-  ctest ${KB_STOP_TIME:+--stop-time "$KB_STOP_TIME"} "$@"
+  if [ -z "${KB_STAGE_END:-}" ]; then
+    ctest "$@"
+  elif [ "$(date +%s)" -ge "$KB_STAGE_END" ]; then
+    echo "the stage's budget was spent before its tests began" >&2
+    return 1
+  else
+    ctest --stop-time "$(date -d "@$KB_STAGE_END" +%H:%M:%S)" "$@"
+  fi
 }

@@ -53,8 +53,8 @@ kb_reg() {
 # Makes WINEPREFIX afresh for the architecture chosen, so nothing is left of
 # an earlier run. A crash ends its program at once with its message and a
 # backtrace: Wine's debugger shows no dialog, which would wait for a click on
-# a display nobody watches. (Without a debugger named under AeDebug Wine
-# still starts its own, so the debugger is told instead.)
+# a display nobody watches. (Wine starts its debugger even where AeDebug
+# names none, so the debugger's own setting is what turns the dialog off.)
 kb_make_wine_prefix() {
   WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null || true
   rm -rf "$WINEPREFIX"
