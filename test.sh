@@ -42,7 +42,7 @@ cd "$(dirname "$0")"
 jobs=$(nproc)
 all=(unit package windows sanitize arm i686 fuzz web wayland)
 # Minutes.
-declare -A budget=([unit]=30 [package]=20 [windows]=45 [sanitize]=45 [arm]=30 [i686]=20 [fuzz]=10 [web]=30
+declare -A budget=([unit]=30 [package]=20 [windows]=45 [sanitize]=45 [arm]=30 [i686]=25 [fuzz]=10 [web]=30
   [wayland]=15)
 stages=("$@")
 [ ${#stages[@]} -eq 0 ] && stages=("${all[@]}")

@@ -16,9 +16,11 @@ processor=$1
 native=$2
 cross=$3
 jobs=$(nproc)
+# The emulator, and the crowds of the seeded games (one is enough for i686,
+# whose floating point is this machine's own SSE2; the stage stays short).
 case $processor in
-aarch64) emulator=(qemu-aarch64 -L /usr/aarch64-linux-gnu) ;;
-i686) emulator=(qemu-i386 -L /usr/i686-linux-gnu) ;;
+aarch64) emulator=(qemu-aarch64 -L /usr/aarch64-linux-gnu) crowds=(20 100) ;;
+i686) emulator=(qemu-i386 -L /usr/i686-linux-gnu) crowds=(20) ;;
 *) echo "test-emulated: no processor '$processor' (aarch64, i686)" >&2; exit 2 ;;
 esac
 
@@ -30,7 +32,7 @@ cmake --build "$cross" -j "$jobs"
 kb_ctest --test-dir "$cross" --no-tests=error --output-on-failure -j "$jobs" -E '^(Gl|DriftTest\.)'
 
 cmake --build "$native" --target game-digest >/dev/null
-for hands in 20 100; do
+for hands in "${crowds[@]}"; do
   args=(--seed 7 --hands "$hands" --frames 3600)
   here=$("$native/tools/game-digest/game-digest" "${args[@]}")
   there=$("${emulator[@]}" "$cross/tools/game-digest/game-digest" "${args[@]}")
