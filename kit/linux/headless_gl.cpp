@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "kit/address_space.h"
+
 struct HeadlessGl {
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLSurface surface = EGL_NO_SURFACE;
@@ -26,6 +28,9 @@ HeadlessGl* Fail(HeadlessGl* headless, const char* step)
 
 HeadlessGl* CreateHeadlessGl(int width, int height)
 {
+    // Colour and depth, four bytes a pixel each.
+    if (!RoomForGlDriver(size_t(width) * size_t(height) * 8))
+        return nullptr;
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!getPlatformDisplay)

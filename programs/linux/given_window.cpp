@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "kit/address_space.h"
 #include "kit/display_watch.h"
 #include "kit/frame_step.h"
 #include "kit/module_api.h"
@@ -140,6 +141,10 @@ int RunOnWindow(GivenWindow* given, const HostOptions& options)
                     WindowName(given->window));
     given->width = attributes.width;
     given->height = attributes.height;
+    // The first GLX call loads the driver. Colour, back buffer and depth,
+    // four bytes a pixel each.
+    if (!RoomForGlDriver(size_t(given->width) * size_t(given->height) * 12))
+        return 1;
 
     // The context must suit the window's own visual: the window is not ours
     // to change.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kit/address_space.h"
 #include "kit/display_watch.h"
 #include "kit/frame_step.h"
 #include "kit/mouse_watch.h"
@@ -223,6 +224,14 @@ WindowResult RunOwnWindow(const HostOptions& options)
     const uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI |
         (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS : SDL_WINDOW_RESIZABLE);
     const SDL_Rect place = PlaceWindow(options);
+    // An OpenGL window loads the driver as it is made. Colour, back buffer
+    // and depth, four bytes a pixel each.
+    if (!RoomForGlDriver(size_t(place.w) * size_t(place.h) * 12)) {
+        SDL_Quit();
+        WindowResult result;
+        result.status = 1;
+        return result;
+    }
     OwnWindow own;
     own.window = SDL_CreateWindow("Knucklebrawl", place.x, place.y, place.w, place.h, flags);
     if (!own.window) {
