@@ -12,7 +12,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr auto SIGNAL_GRACE = std::chrono::seconds(1);
+// Well within the second a stop signal is given, and before the stop
+// guard of the program acts.
+constexpr auto SIGNAL_GRACE = std::chrono::milliseconds(300);
 constexpr auto LOOK_EVERY = std::chrono::milliseconds(50);
 
 // Plain values only: a watch thread may still look at them while the

@@ -14,10 +14,13 @@ namespace {
 constexpr auto PAUSE_SLICE = std::chrono::milliseconds(10);
 
 volatile std::sig_atomic_t StopSignal = 0;
+void (*NotifyStop)() = nullptr;
 
 void OnStopSignal(int)
 {
     StopSignal = 1;
+    if (NotifyStop)
+        NotifyStop();
 }
 
 GameEventListenerFunction ProgramListener = nullptr;
@@ -193,4 +196,9 @@ void CatchStopSignals()
 bool StopSignalled()
 {
     return StopSignal != 0;
+}
+
+void NotifyStopSignal(void (*notify)())
+{
+    NotifyStop = notify;
 }

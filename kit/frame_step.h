@@ -106,3 +106,6 @@ void ForwardGameEvent(const GameEvent& event);
 // From here on SIGINT and SIGTERM end a run within a frame, with teardown.
 void CatchStopSignals();
 bool StopSignalled();
+// Also called from the signal handler when a stop signal arrives, so it
+// must be safe there (null: nothing). Set it before CatchStopSignals.
+void NotifyStopSignal(void (*notify)());

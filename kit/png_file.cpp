@@ -1,6 +1,7 @@
 #include "kit/png_file.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -10,14 +11,87 @@
 
 #include "platform/image_size.h"
 
-bool WritePng(const std::string& path, int width, int height, const uint8_t* rgbaTopDown, PngCompression compression)
+namespace {
+
+// The gate's lock, when there is a gate; null when its writes were abandoned.
+std::unique_lock<std::mutex> EnterGate(PartialFileGate* gate, bool* abandoned)
+{
+    std::unique_lock<std::mutex> guard;
+    if (gate) {
+        guard = std::unique_lock<std::mutex>(gate->lock);
+        *abandoned = gate->abandoned;
+    }
+    return guard;
+}
+
+std::FILE* OpenPartial(const std::string& partial, PartialFileGate* gate)
+{
+    bool abandoned = false;
+    const std::unique_lock<std::mutex> guard = EnterGate(gate, &abandoned);
+    if (abandoned) {
+        errno = ECANCELED;
+        return nullptr;
+    }
+    std::FILE* file = std::fopen(partial.c_str(), "wb");
+    if (file && gate)
+        gate->partial = partial;
+    return file;
+}
+
+// Renames the partial file into place, or (rename false, or the renaming
+// failed) removes it. False when it is not in place.
+bool ClosePartial(const std::string& partial, const std::string& path, bool rename, PartialFileGate* gate)
+{
+    bool abandoned = false;
+    const std::unique_lock<std::mutex> guard = EnterGate(gate, &abandoned);
+    if (abandoned) {
+        errno = ECANCELED;
+        return false;
+    }
+    if (gate)
+        gate->partial.clear();
+    if (rename && std::rename(partial.c_str(), path.c_str()) == 0) {
+        if (gate)
+            ++gate->written;
+        return true;
+    }
+    const int error = errno;
+    std::remove(partial.c_str());
+    errno = error;
+    return false;
+}
+
+bool Abandoned(PartialFileGate* gate)
+{
+    bool abandoned = false;
+    const std::unique_lock<std::mutex> guard = EnterGate(gate, &abandoned);
+    return abandoned;
+}
+
+}  // namespace
+
+int AbandonWrites(PartialFileGate* gate)
+{
+    const std::lock_guard<std::mutex> guard(gate->lock);
+    gate->abandoned = true;
+    if (!gate->partial.empty())
+        unlink(gate->partial.c_str());
+    return gate->written;
+}
+
+bool WritePng(const std::string& path, int width, int height, const uint8_t* rgbaTopDown, PngCompression compression,
+              PartialFileGate* gate)
 {
     // Written beside the file and renamed into place, so the file's name
     // never holds half a picture, whatever stops the writing.
     const std::string partial = path + ".part";
+    bool opened = false;
     const auto fail = [&](const char* reason) {
+        if (Abandoned(gate))
+            return false;
         std::fprintf(stderr, "knucklebrawl: cannot write %s: %s\n", path.c_str(), reason);
-        std::remove(partial.c_str());
+        if (opened)
+            ClosePartial(partial, path, false, gate);
         return false;
     };
     std::vector<uint8_t> rgb;
@@ -29,9 +103,10 @@ bool WritePng(const std::string& path, int width, int height, const uint8_t* rgb
     } catch (const std::bad_alloc&) {
         return fail(std::strerror(ENOMEM));
     }
-    std::FILE* file = std::fopen(partial.c_str(), "wb");
+    std::FILE* file = OpenPartial(partial, gate);
     if (!file)
         return fail(std::strerror(errno));
+    opened = true;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = png_uint_32(width);
@@ -52,8 +127,10 @@ bool WritePng(const std::string& path, int width, int height, const uint8_t* rgb
         return fail(writeError ? std::strerror(writeError) : image.message);
     if (!closed)
         return fail(std::strerror(errno));
-    if (std::rename(partial.c_str(), path.c_str()) != 0)
+    if (!ClosePartial(partial, path, true, gate)) {
+        opened = false;
         return fail(std::strerror(errno));
+    }
     return true;
 }
 

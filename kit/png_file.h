@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,26 @@
 // a quarter of the time).
 enum class PngCompression { Small, Fast };
 
+// Lets another thread abandon the writing at any moment without a partial
+// file being left: the writer holds `lock` while it creates the partial
+// file and while it renames it into place, and does neither once the write
+// is abandoned.
+struct PartialFileGate {
+    std::mutex lock;
+    bool abandoned = false;
+    std::string partial;  // the partial file while there is one
+    int written = 0;      // files renamed into place
+};
+
 // rgbaTopDown holds height rows of width RGBA pixels, top row first.
-// False (with the reason on standard error) when the file cannot be written.
+// False (with the reason on standard error) when the file cannot be written,
+// or quietly when the gate's writes were abandoned.
 bool WritePng(const std::string& path, int width, int height, const uint8_t* rgbaTopDown,
-              PngCompression compression = PngCompression::Small);
+              PngCompression compression = PngCompression::Small, PartialFileGate* gate = nullptr);
+// Removes the partial file, if any, and refuses every later write through
+// the gate. Returns the number of files written through it. Allocates
+// nothing, so another thread may call it at any moment.
+int AbandonWrites(PartialFileGate* gate);
 
 struct PngImage {
     int width = 0;

@@ -185,8 +185,10 @@ bool PrintSummary(double seconds)
         Print("largest hand %.4f (slot %d at %.3f)\n", Run.largestSize, Run.largestSlot, Run.largestAt);
     else
         Print("largest hand none\n");
-    // A run that played nothing has shown nothing to be sound.
-    bool sound = Run.nonFiniteFrames == 0 && Run.frame > 0;
+    // A run that played nothing has shown nothing to be sound, unless a
+    // signal stopped it first: then it was asked to show nothing.
+    const bool stoppedFirst = Run.frame == 0 && StopSignalled();
+    bool sound = Run.nonFiniteFrames == 0 && (Run.frame > 0 || stoppedFirst);
     Print("longest stay:");
     for (int s = APPROACH; s <= LOST; ++s) {
         if (s == WON)
@@ -199,7 +201,7 @@ bool PrintSummary(double seconds)
     Print("\nframes with values that are not finite: %" PRId64 "\n", Run.nonFiniteFrames);
     if (Run.frame == 0)
         Print("no frame was played\n");
-    Print("%s\n", sound ? "checks passed" : "checks FAILED");
+    Print("%s\n", stoppedFirst ? "no checks made" : sound ? "checks passed" : "checks FAILED");
     return sound;
 }
 

@@ -2,14 +2,19 @@
 // sit at the template's positions, and the user's actions reach the
 // procedure as the messages a dialog procedure expects: WM_INITDIALOG,
 // WM_HSCROLL with a scroll code, WM_COMMAND with a control id.
+#include <fcntl.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -275,6 +280,89 @@ gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data)
     return TRUE;
 }
 
+// ---- Stop signals --------------------------------------------------------------
+
+// SIGINT and SIGTERM close a shown dialog as Cancel does: a modal dialog
+// must not leave the program deaf to them. The handler that was in place
+// still hears the signal, at once, or after the dialog has closed when it
+// was the default action (ending the process).
+constexpr int STOP_SIGNALS[] = {SIGINT, SIGTERM};
+
+int StopPipe[2] = {-1, -1};
+struct sigaction Previous[std::size(STOP_SIGNALS)];
+bool Caught[std::size(STOP_SIGNALS)];
+volatile std::sig_atomic_t DeferredSignal = 0;
+
+void OnStopSignal(int signal, siginfo_t* info, void* context)
+{
+    const int savedErrno = errno;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t written = write(StopPipe[1], &byte, 1);
+    for (size_t i = 0; i < std::size(STOP_SIGNALS); ++i) {
+        if (STOP_SIGNALS[i] != signal)
+            continue;
+        const struct sigaction& previous = Previous[i];
+        if (previous.sa_flags & SA_SIGINFO)
+            previous.sa_sigaction(signal, info, context);
+        else if (previous.sa_handler == SIG_DFL)
+            DeferredSignal = signal;
+        else if (previous.sa_handler != SIG_IGN)
+            previous.sa_handler(signal);
+    }
+    errno = savedErrno;
+}
+
+gboolean OnStopPipe(gint descriptor, GIOCondition, gpointer data)
+{
+    char bytes[16];
+    while (read(descriptor, bytes, sizeof bytes) > 0) {}
+    auto* box = static_cast<DialogBox*>(data);
+    if (!box->ended)
+        SendCommand(box, IDCANCEL, BN_CLICKED);
+    return G_SOURCE_CONTINUE;
+}
+
+// Catches the stop signals while the dialog is shown, from its making to its end.
+struct StopSignalWatch {
+    guint source = 0;
+
+    explicit StopSignalWatch(DialogBox* box)
+    {
+        if (!g_unix_open_pipe(StopPipe, FD_CLOEXEC, nullptr))
+            return;
+        fcntl(StopPipe[0], F_SETFL, O_NONBLOCK);
+        fcntl(StopPipe[1], F_SETFL, O_NONBLOCK);
+        source = g_unix_fd_add(StopPipe[0], G_IO_IN, OnStopPipe, box);
+        DeferredSignal = 0;
+        struct sigaction action {};
+        action.sa_sigaction = OnStopSignal;
+        action.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        for (size_t i = 0; i < std::size(STOP_SIGNALS); ++i) {
+            sigaction(STOP_SIGNALS[i], nullptr, &Previous[i]);
+            // A signal the program ignores (a job started in the
+            // background) stays ignored.
+            Caught[i] = Previous[i].sa_handler != SIG_IGN && sigaction(STOP_SIGNALS[i], &action, nullptr) == 0;
+        }
+    }
+    ~StopSignalWatch()
+    {
+        if (!source)
+            return;
+        for (size_t i = 0; i < std::size(STOP_SIGNALS); ++i)
+            if (Caught[i])
+                sigaction(STOP_SIGNALS[i], &Previous[i], nullptr);
+        g_source_remove(source);
+        close(StopPipe[0]);
+        close(StopPipe[1]);
+        StopPipe[0] = StopPipe[1] = -1;
+        if (DeferredSignal)
+            raise(DeferredSignal);
+    }
+    StopSignalWatch(const StopSignalWatch&) = delete;
+    StopSignalWatch& operator=(const StopSignalWatch&) = delete;
+};
+
 // ---- Building the dialog -----------------------------------------------------
 
 // Bottom-up blue-green-red rows become a top-down RGB picture.
@@ -450,6 +538,7 @@ INT_PTR RunDialogBox(const void* instance, uint16_t templateId, DLGPROC procedur
     DialogBox box;
     box.procedure = procedure;
     BuildDialog(instance, frame, &box);
+    const StopSignalWatch stopSignals(&box);
     DialogItem* first = FirstTabStop(&box);
     const INT_PTR focusDefault = Send(&box, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), initParam);
     if (!box.ended) {
@@ -463,6 +552,7 @@ INT_PTR RunDialogBox(const void* instance, uint16_t templateId, DLGPROC procedur
         box.loop = g_main_loop_new(nullptr, FALSE);
         g_main_loop_run(box.loop);
         g_main_loop_unref(box.loop);
+        box.loop = nullptr;
     }
     for (const auto& item : box.items)
         StopArrow(item.get());

@@ -1,7 +1,5 @@
 #include "programs/linux/frame_writer.h"
 
-#include "kit/png_file.h"
-
 FrameWriter::FrameWriter() : writer(&FrameWriter::WriteFrames, this) {}
 
 FrameWriter::~FrameWriter()
@@ -14,7 +12,8 @@ FrameWriter::~FrameWriter()
     writer.join();
 }
 
-bool FrameWriter::Write(std::string framePath, int frameWidth, int frameHeight, std::vector<uint8_t> rgbaTopDown)
+bool FrameWriter::Write(std::string framePath, int frameWidth, int frameHeight, std::vector<uint8_t> rgbaTopDown,
+                        PngCompression pictureCompression)
 {
     std::unique_lock<std::mutex> guard(lock);
     changed.wait(guard, [this] { return !pending; });
@@ -24,6 +23,7 @@ bool FrameWriter::Write(std::string framePath, int frameWidth, int frameHeight, 
     width = frameWidth;
     height = frameHeight;
     pixels = std::move(rgbaTopDown);
+    compression = pictureCompression;
     pending = true;
     changed.notify_all();
     return true;
@@ -36,6 +36,17 @@ bool FrameWriter::Finish()
     return !failed;
 }
 
+int FrameWriter::Written()
+{
+    const std::lock_guard<std::mutex> guard(gate.lock);
+    return gate.written;
+}
+
+int FrameWriter::Abandon()
+{
+    return AbandonWrites(&gate);
+}
+
 void FrameWriter::WriteFrames()
 {
     std::unique_lock<std::mutex> guard(lock);
@@ -45,7 +56,7 @@ void FrameWriter::WriteFrames()
             return;
         // The frame is this thread's until it clears pending.
         guard.unlock();
-        const bool written = WritePng(path, width, height, pixels.data(), PngCompression::Fast);
+        const bool written = WritePng(path, width, height, pixels.data(), compression, &gate);
         guard.lock();
         failed = failed || !written;
         pending = false;

@@ -1,5 +1,5 @@
-// Writes a run's frames as PNG files on a thread of its own, so that one
-// frame is encoded while the next is drawn.
+// Writes a run's frames, and its sheet, as PNG files on a thread of its
+// own, so that one frame is encoded while the next is drawn.
 #pragma once
 
 #include <condition_variable>
@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "kit/png_file.h"
+
 class FrameWriter {
 public:
     FrameWriter();
@@ -16,12 +18,20 @@ public:
     FrameWriter(const FrameWriter&) = delete;
     FrameWriter& operator=(const FrameWriter&) = delete;
 
-    // Hands over one frame (RGBA, top row first), waiting while the one
+    // Hands over one picture (RGBA, top row first), waiting while the one
     // before is still being written. False once any write has failed (its
-    // reason is on standard error); the frame is then not written.
-    bool Write(std::string path, int width, int height, std::vector<uint8_t> rgbaTopDown);
-    // Waits until every frame handed over is written; false if any failed.
+    // reason is on standard error) or the writing was abandoned; the
+    // picture is then not written.
+    bool Write(std::string path, int width, int height, std::vector<uint8_t> rgbaTopDown,
+               PngCompression compression = PngCompression::Fast);
+    // Waits until every picture handed over is written; false if any failed.
     bool Finish();
+    // The files written so far, whole and under their names.
+    int Written();
+    // For another thread, at any moment, even while this one's owner is
+    // stuck: removes the file being written and refuses all that follow.
+    // Returns the files written. Allocates nothing.
+    int Abandon();
 
 private:
     void WriteFrames();
@@ -31,6 +41,8 @@ private:
     std::string path;
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;
+    PngCompression compression = PngCompression::Fast;
+    PartialFileGate gate;
     bool pending = false;  // a frame is waiting or being written
     bool failed = false;
     bool closing = false;

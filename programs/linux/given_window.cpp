@@ -194,7 +194,6 @@ int RunOnWindow(GivenWindow* given, const HostOptions& options)
 
 int RunGivenWindow(const HostOptions& options)
 {
-    CatchStopSignals();
     const char* name = std::getenv("DISPLAY");
     const DisplayWatch watch(name ? name : "");
     GivenWindow given;

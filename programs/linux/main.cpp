@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "kit/frame_step.h"
 #include "kit/module_api.h"
 #include "kit/program_output.h"
 #include "kit/simulate.h"
 #include "platform/memory.h"
 #include "programs/linux/options.h"
 #include "programs/linux/render_mode.h"
+#include "programs/linux/stop_guard.h"
 #include "programs/linux/window_mode.h"
 
 namespace {
@@ -45,6 +47,11 @@ int ShowSettings(const std::string& modulePath)
     ModuleApi module;
     if (!LoadModule(modulePath, &module))
         return 1;
+    // Stopped already: the dialog would only flash up.
+    if (StopSignalled()) {
+        UnloadModule(&module);
+        return 0;
+    }
     module.DisplayDialog(nullptr, nullptr, 0);
     // A dialog that could not be shown is an error the module reports,
     // which asks the host to quit.
@@ -67,7 +74,8 @@ int RunWindowOrFallBack(const HostOptions& options)
     render.frames = FALLBACK_FRAMES;
     render.run.delayMicroseconds = 0;  // paces a screen that is not there
     const int status = RunRender(render);
-    if (status == 0)
+    // A stopped render has named what it wrote.
+    if (status == 0 && !StopSignalled())
         std::fprintf(stderr, "knucklebrawl: wrote ./%s/frame-0000.png to frame-%04d.png and sheet.png\n",
                      FALLBACK_FOLDER, FALLBACK_FRAMES - 1);
     return status;
@@ -77,6 +85,7 @@ int RunWindowOrFallBack(const HostOptions& options)
 
 int main(int argc, char** argv)
 {
+    GuardStopSignals();
     KeepFreedMemoryForReuse();
     // A file that outgrows the system's size limit is a write that fails
     // with its reason, like a full disk, not a process killed mid-write.

@@ -189,7 +189,6 @@ bool FindDisplay(std::string* reason)
 {
     // The display a toolkit would open, whatever video driver SDL is told to
     // prefer for its own windows.
-    CatchStopSignals();
     const DisplayWatch watch(DisplayName());
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     for (const char* driver : {"x11", "wayland"})
@@ -211,7 +210,6 @@ bool FindDisplay(std::string* reason)
 
 WindowResult RunOwnWindow(const HostOptions& options)
 {
-    CatchStopSignals();
     const DisplayWatch watch(DisplayName());
     const std::string noVideo = StartVideo();
     if (!noVideo.empty())

@@ -1,7 +1,10 @@
 #include "programs/linux/render_mode.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +17,7 @@
 #include "kit/png_file.h"
 #include "programs/linux/contact_sheet.h"
 #include "programs/linux/frame_writer.h"
+#include "programs/linux/stop_guard.h"
 
 namespace {
 
@@ -46,7 +50,40 @@ struct RenderTarget {
     int frame = 0;  // the next frame's index
     ContactSheet sheet;
     FrameWriter writer;
+    // The frames written before the sheet was handed over; -1 until it is.
+    std::atomic<int> framesBeforeSheet{-1};
 };
+
+// The files a render wrote, named for a message: "out/frame-0000.png to
+// frame-0029.png and sheet.png". Allocates nothing.
+void NameWrittenFiles(char* text, size_t size, const std::string& folder, int frames, bool sheet)
+{
+    const char* andSheet = sheet ? " and sheet.png" : "";
+    if (frames == 0)
+        std::snprintf(text, size, "no frame");
+    else if (frames == 1)
+        std::snprintf(text, size, "%s/frame-0000.png%s", folder.c_str(), andSheet);
+    else
+        std::snprintf(text, size, "%s/frame-0000.png to frame-%04d.png%s", folder.c_str(), frames - 1, andSheet);
+}
+
+// The stop guard's cleanup, while the render may be anywhere: the file in
+// hand goes, the files written stay, and the message names them.
+void AbandonRender(void* context)
+{
+    auto* target = static_cast<RenderTarget*>(context);
+    const int written = target->writer.Abandon();
+    const int framesBeforeSheet = target->framesBeforeSheet.load();
+    const bool sheet = framesBeforeSheet >= 0 && written > framesBeforeSheet;
+    char files[512];
+    NameWrittenFiles(files, sizeof files, target->options->renderFolder, sheet ? written - 1 : written, sheet);
+    char message[640];
+    const int length = std::snprintf(message, sizeof message,
+                                     "knucklebrawl: stopped by a signal before the frame in hand was done; kept %s\n",
+                                     files);
+    if (length > 0)
+        [[maybe_unused]] const ssize_t done = write(STDERR_FILENO, message, std::min(size_t(length), sizeof message - 1));
+}
 
 bool NoEvents(void*)
 {
@@ -91,6 +128,7 @@ int RunRender(const HostOptions& options)
         return 1;
     RenderTarget target;
     target.options = &options;
+    const StopCleanup cleanup(AbandonRender, &target);
     target.width = options.sizeGiven ? options.width : RENDER_DEFAULT_WIDTH;
     target.height = options.sizeGiven ? options.height : RENDER_DEFAULT_HEIGHT;
     HeadlessGl* headless = CreateHeadlessGl(target.width, target.height);
@@ -111,15 +149,26 @@ int RunRender(const HostOptions& options)
     pacing.fixedSeconds = 1.0 / fps;
     pacing.frameLimit = options.frames;
     pacing.delayMicroseconds = options.run.delayMicroseconds;
-    CatchStopSignals();
     int status = RunModule(module, options.run, FrameSurface{&target, NoEvents, GetRenderSize, TakeFrame}, pacing);
     if (!target.writer.Finish())
         status = 1;
     UnloadModule(&module);
     DestroyHeadlessGl(headless);
-    if (status == 0 &&
-        !WritePng(options.renderFolder + "/sheet.png", target.sheet.Width(), target.sheet.Height(),
-                  target.sheet.rgba.data()))
-        status = 1;
+    // A run stopped before its first frame has nothing to show on a sheet.
+    const int frames = target.writer.Written();
+    bool sheet = false;
+    if (status == 0 && frames > 0) {
+        target.framesBeforeSheet = frames;
+        const int width = target.sheet.Width(), height = target.sheet.Height();
+        sheet = target.writer.Write(options.renderFolder + "/sheet.png", width, height, std::move(target.sheet.rgba),
+                                    PngCompression::Small) &&
+            target.writer.Finish();
+        status = sheet ? 0 : 1;
+    }
+    if (StopSignalled()) {
+        char files[512];
+        NameWrittenFiles(files, sizeof files, options.renderFolder, frames, sheet);
+        std::fprintf(stderr, "knucklebrawl: stopped by a signal; wrote %s\n", files);
+    }
     return status;
 }
