@@ -3,7 +3,9 @@
 // teardown; what cannot notice in time (the driver busy with a huge frame,
 // a frame being encoded, a dialog) is ended by the guard's own thread
 // STOP_LIMIT after the signal, with status 0, once the cleanup the running
-// mode set has made safe what it left.
+// mode set has made safe what it left. Half a second leaves the system time
+// to take down a process of several gigabytes within the second the program
+// promises.
 #pragma once
 
 #include <chrono>
