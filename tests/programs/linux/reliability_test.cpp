@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "kit/png_file.h"
 #include "tests/programs/linux/host_run.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/x_server.h"
 
 namespace {
 
@@ -132,9 +135,30 @@ void ExpectOnlyWholeFrames(const std::string& folder)
     EXPECT_GT(frames, 0);
 }
 
+// Every file in the folder is a whole picture under its final name, and
+// the message names exactly the frames there are, and the sheet if there is one.
+void ExpectFramesNamed(const std::string& folder, const std::string& errors)
+{
+    int frames = 0;
+    if (std::filesystem::exists(folder))
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_EQ(entry.path().extension(), ".png") << name << " is left over";
+            PngImage image;
+            EXPECT_TRUE(ReadPng(entry.path().string(), &image)) << name << " is not a whole picture";
+            frames += name.starts_with("frame-");
+        }
+    const bool sheet = std::filesystem::exists(folder + "/sheet.png");
+    const std::string andSheet = sheet ? " and sheet.png" : "";
+    const std::string named = frames == 0 ? "no frame"
+        : frames == 1                     ? "/frame-0000.png" + andSheet + "\n"
+                                          : "/frame-0000.png to " + FrameName(frames - 1) + andSheet + "\n";
+    EXPECT_NE(errors.find(named), std::string::npos) << "expected " << named << " in: " << errors;
+}
+
 // A render stopped by a signal, asked for or the fallback of a window with
 // no display, ends within a frame: every frame written is whole, the sheet
-// shows them, and the status is 0.
+// shows them, the message names exactly what was written, and the status is 0.
 TEST(Reliability, ASignalEndsARenderWithWholeFramesAndASheet)
 {
     const std::vector<std::string> runs[] = {
@@ -159,7 +183,126 @@ TEST(Reliability, ASignalEndsARenderWithWholeFramesAndASheet)
         EXPECT_FALSE(std::filesystem::exists(frames + FrameName(119))) << "it went on to the end";
         EXPECT_TRUE(std::filesystem::exists(frames + "sheet.png"));
         ExpectOnlyWholeFrames(frames);
+        ExpectFramesNamed(folder.path + "/knucklebrawl-frames", ErrorsSoFar(host));
     }
+}
+
+// Whether the system counts SIGINT and SIGTERM among the signals the
+// program catches.
+bool CatchesStopSignals(const RunningProgram& program)
+{
+    std::ifstream status("/proc/" + std::to_string(program.process) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("SigCgt:")) {
+            const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+            return (caught >> (SIGINT - 1) & 1) && (caught >> (SIGTERM - 1) & 1);
+        }
+    return false;
+}
+
+struct StopMoment {
+    const char* what;
+    std::vector<std::string> arguments;
+    bool display;  // on a display of the test's
+    std::chrono::milliseconds after;  // the signal, after the handlers are in place
+    int signal;
+};
+
+// SIGINT and SIGTERM end every mode within a second at every moment, from
+// the first the program can catch them: while it starts, while the driver
+// draws a huge frame or the frame is encoded, while the settings dialog is
+// open. The status is 0, and a render leaves whole frames only and names them.
+TEST(Reliability, ASignalAtAnyMomentEndsEveryModeWithinASecond)
+{
+    const std::vector<std::string> render = {"--render", "out", "--frames", "10000", "--size", "160x120"};
+    const std::vector<std::string> huge = {"--render", "out", "--frames", "2", "--size", "16384x16384"};
+    const std::vector<std::string> simulate = {"--simulate", "100000", "--seed", "1"};
+    std::vector<StopMoment> moments = {
+        {"render", render, false, 0ms, SIGTERM},          {"render", render, false, 10ms, SIGINT},
+        {"render", render, false, 50ms, SIGTERM},         {"render", render, false, 300ms, SIGTERM},
+        {"simulate", simulate, false, 0ms, SIGINT},       {"simulate", simulate, false, 10ms, SIGTERM},
+        {"simulate", simulate, false, 100ms, SIGTERM},    {"settings", {"--settings"}, true, 0ms, SIGTERM},
+        {"settings", {"--settings"}, true, 300ms, SIGINT}, {"settings", {"--settings"}, true, 1500ms, SIGTERM},
+        {"settings", {"--settings"}, true, 1500ms, SIGINT},
+    };
+    // Frames of a gigabyte: beyond what the sanitizers' shadow memory allows.
+    if (!KB_SANITIZED)
+        for (const auto after : {1000ms, 3000ms, 6000ms})
+            moments.push_back({"16384x16384 render", huge, false, after, SIGTERM});
+    XServer server("640x480x24");
+    ASSERT_FALSE(server.display.empty()) << "no X server";
+    for (const StopMoment& moment : moments) {
+        const std::string what = std::string(moment.what) + " signalled " + std::to_string(moment.after.count()) +
+            " ms after it could catch signal " + std::to_string(moment.signal);
+        TempFolder folder;
+        RunningProgram host;
+        ASSERT_TRUE(StartProgram(&host, HostArguments(moment.arguments),
+                                 HostEnvironment(folder.path,
+                                                 {{"DISPLAY", moment.display ? server.display.c_str() : nullptr},
+                                                  {"WAYLAND_DISPLAY", nullptr}}),
+                                 folder.path));
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (!CatchesStopSignals(host) && std::chrono::steady_clock::now() < end && WaitForExit(&host, 0ms) == -1)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_TRUE(CatchesStopSignals(host)) << what << ": " << ErrorsSoFar(host);
+        std::this_thread::sleep_for(moment.after);
+        ASSERT_EQ(WaitForExit(&host, 0ms), -1) << what << " ended before the signal: " << ErrorsSoFar(host);
+        const auto sent = std::chrono::steady_clock::now();
+        SignalProgram(&host, moment.signal);
+        int status = -1;
+        const bool ended = EndsWithin(&host, 1s + EXIT_SLACK, &status);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+        ASSERT_TRUE(ended) << what << " outlived the signal: " << ErrorsSoFar(host);
+        EXPECT_EQ(status, 0) << what << ": " << ErrorsSoFar(host);
+        std::printf("%s: status %d after %lld ms\n", what.c_str(), status, static_cast<long long>(took.count()));
+        if (moment.arguments[0] == "--render")
+            ExpectFramesNamed(folder.path + "/out", ErrorsSoFar(host));
+        if (moment.arguments[0] == "--simulate") {
+            EXPECT_NE(OutputSoFar(host).find("stopped by a signal after "), std::string::npos) << what;
+        }
+    }
+}
+
+// Under every address-space limit from one the program can hardly start
+// with to one it runs in, each mode ends by itself with status 1 and a
+// message, or runs: the software driver neither hangs (its threads' stacks
+// not mapped) nor crashes (its shader compiler out of memory).
+TEST(Reliability, LowAddressSpaceLimitsEndWithAMessage)
+{
+    const std::string prlimit = FindProgram("prlimit");
+    if (prlimit.empty() || KB_SANITIZED)
+        GTEST_SKIP() << "needs prlimit, and an address space the sanitizers do not reserve";
+    XServer server("640x480x24");
+    ASSERT_FALSE(server.display.empty()) << "no X server";
+    const std::vector<std::string> modes[] = {
+        {"--simulate", "1", "--seed", "1"}, {"--render", "out", "--frames", "1"}, {}, {"--root"}};
+    for (const std::vector<std::string>& mode : modes)
+        for (long kib = 150000; kib <= 450000; kib += 25000) {
+            const std::string what = (mode.empty() ? "own window" : mode[0]) + " under ulimit -v " + std::to_string(kib);
+            TempFolder folder;
+            std::vector<std::string> arguments = {prlimit, "--as=" + std::to_string(kib * 1024), "--"};
+            for (const std::string& argument : HostArguments(mode))
+                arguments.push_back(argument);
+            RunningProgram host;
+            ASSERT_TRUE(StartProgram(&host, arguments,
+                                     HostEnvironment(folder.path,
+                                                     {{"DISPLAY", server.display.c_str()}, {"WAYLAND_DISPLAY", nullptr}}),
+                                     folder.path));
+            // A window runs until it is stopped; the other modes end by themselves.
+            int status = WaitForExit(&host, mode.empty() || mode[0] == "--root" ? 5s : 60s);
+            const bool running = status == -1;
+            if (running) {
+                SignalProgram(&host, SIGTERM);
+                status = WaitForExit(&host, 1s + EXIT_SLACK);
+            }
+            std::printf("%s: %s, status %d\n", what.c_str(), running ? "ran" : "ended", status);
+            ASSERT_NE(status, -1) << what << " hung: " << ErrorsSoFar(host);
+            if (running)
+                EXPECT_EQ(status, 0) << what << ": " << ErrorsSoFar(host);
+            else
+                EXPECT_TRUE(status == 0 || (status == 1 && ErrorsSoFar(host).find("knucklebrawl: ") != std::string::npos))
+                    << what << ": status " << status << ": " << ErrorsSoFar(host);
+        }
 }
 
 // Output the user relies on that cannot be written is a failure with its
