@@ -200,6 +200,16 @@ bool CatchesStopSignals(const RunningProgram& program)
     return false;
 }
 
+// Whether an OpenGL driver of Mesa's is mapped into the program.
+bool LoadedDriver(const RunningProgram& program)
+{
+    std::ifstream maps("/proc/" + std::to_string(program.process) + "/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.ends_with("_dri.so"))
+            return true;
+    return false;
+}
+
 struct StopMoment {
     const char* what;
     std::vector<std::string> arguments;
@@ -241,10 +251,18 @@ TEST(Reliability, ASignalAtAnyMomentEndsEveryModeWithinASecond)
                                                  {{"DISPLAY", moment.display ? server.display.c_str() : nullptr},
                                                   {"WAYLAND_DISPLAY", nullptr}}),
                                  folder.path));
+        // In place before anything else: never is the driver loaded while
+        // the signals are not caught (looked at in that order).
+        bool driverFirst = false;
         const auto end = std::chrono::steady_clock::now() + 30s;
-        while (!CatchesStopSignals(host) && std::chrono::steady_clock::now() < end && WaitForExit(&host, 0ms) == -1)
+        for (bool driver = LoadedDriver(host); !CatchesStopSignals(host) && std::chrono::steady_clock::now() < end &&
+             WaitForExit(&host, 0ms) == -1;
+             driver = LoadedDriver(host)) {
+            driverFirst = driverFirst || driver;
             std::this_thread::sleep_for(1ms);
+        }
         ASSERT_TRUE(CatchesStopSignals(host)) << what << ": " << ErrorsSoFar(host);
+        EXPECT_FALSE(driverFirst) << what << ": the signals were caught only once the driver was loaded";
         std::this_thread::sleep_for(moment.after);
         ASSERT_EQ(WaitForExit(&host, 0ms), -1) << what << " ended before the signal: " << ErrorsSoFar(host);
         const auto sent = std::chrono::steady_clock::now();
@@ -257,8 +275,12 @@ TEST(Reliability, ASignalAtAnyMomentEndsEveryModeWithinASecond)
         std::printf("%s: status %d after %lld ms\n", what.c_str(), status, static_cast<long long>(took.count()));
         if (moment.arguments[0] == "--render")
             ExpectFramesNamed(folder.path + "/out", ErrorsSoFar(host));
+        // A simulation sums up where it stopped, unless the driver's start
+        // held it past the limit; then the guard says it stopped.
         if (moment.arguments[0] == "--simulate") {
-            EXPECT_NE(OutputSoFar(host).find("stopped by a signal after "), std::string::npos) << what;
+            EXPECT_TRUE(OutputSoFar(host).find("stopped by a signal after ") != std::string::npos ||
+                        ErrorsSoFar(host).find("stopped by a signal before the run could end") != std::string::npos)
+                << what << ": " << OutputSoFar(host) << ErrorsSoFar(host);
         }
     }
 }
