@@ -78,11 +78,13 @@ void AbandonRender(void* context)
     char files[512];
     NameWrittenFiles(files, sizeof files, target->options->renderFolder, sheet ? written - 1 : written, sheet);
     char message[640];
-    const int length = std::snprintf(message, sizeof message,
-                                     "knucklebrawl: stopped by a signal before the frame in hand was done; kept %s\n",
-                                     files);
-    if (length > 0)
-        [[maybe_unused]] const ssize_t done = write(STDERR_FILENO, message, std::min(size_t(length), sizeof message - 1));
+    const int length =
+        std::snprintf(message, sizeof message,
+                      "knucklebrawl: stopped by a signal before the frame in hand was done; kept %s\n", files);
+    if (length > 0) {
+        [[maybe_unused]] const ssize_t done =
+            write(STDERR_FILENO, message, std::min(size_t(length), sizeof message - 1));
+    }
 }
 
 bool NoEvents(void*)

@@ -213,7 +213,7 @@ bool LoadedDriver(const RunningProgram& program)
 struct StopMoment {
     const char* what;
     std::vector<std::string> arguments;
-    bool display;  // on a display of the test's
+    bool display;                     // on a display of the test's
     std::chrono::milliseconds after;  // the signal, after the handlers are in place
     int signal;
 };
@@ -228,11 +228,16 @@ TEST(Reliability, ASignalAtAnyMomentEndsEveryModeWithinASecond)
     const std::vector<std::string> huge = {"--render", "out", "--frames", "2", "--size", "16384x16384"};
     const std::vector<std::string> simulate = {"--simulate", "100000", "--seed", "1"};
     std::vector<StopMoment> moments = {
-        {"render", render, false, 0ms, SIGTERM},          {"render", render, false, 10ms, SIGINT},
-        {"render", render, false, 50ms, SIGTERM},         {"render", render, false, 300ms, SIGTERM},
-        {"simulate", simulate, false, 0ms, SIGINT},       {"simulate", simulate, false, 10ms, SIGTERM},
-        {"simulate", simulate, false, 100ms, SIGTERM},    {"settings", {"--settings"}, true, 0ms, SIGTERM},
-        {"settings", {"--settings"}, true, 300ms, SIGINT}, {"settings", {"--settings"}, true, 1500ms, SIGTERM},
+        {"render", render, false, 0ms, SIGTERM},
+        {"render", render, false, 10ms, SIGINT},
+        {"render", render, false, 50ms, SIGTERM},
+        {"render", render, false, 300ms, SIGTERM},
+        {"simulate", simulate, false, 0ms, SIGINT},
+        {"simulate", simulate, false, 10ms, SIGTERM},
+        {"simulate", simulate, false, 100ms, SIGTERM},
+        {"settings", {"--settings"}, true, 0ms, SIGTERM},
+        {"settings", {"--settings"}, true, 300ms, SIGINT},
+        {"settings", {"--settings"}, true, 1500ms, SIGTERM},
         {"settings", {"--settings"}, true, 1500ms, SIGINT},
     };
     // Frames of a gigabyte: beyond what the sanitizers' shadow memory allows.
@@ -255,8 +260,8 @@ TEST(Reliability, ASignalAtAnyMomentEndsEveryModeWithinASecond)
         // the signals are not caught (looked at in that order).
         bool driverFirst = false;
         const auto end = std::chrono::steady_clock::now() + 30s;
-        for (bool driver = LoadedDriver(host); !CatchesStopSignals(host) && std::chrono::steady_clock::now() < end &&
-             WaitForExit(&host, 0ms) == -1;
+        for (bool driver = LoadedDriver(host);
+             !CatchesStopSignals(host) && std::chrono::steady_clock::now() < end && WaitForExit(&host, 0ms) == -1;
              driver = LoadedDriver(host)) {
             driverFirst = driverFirst || driver;
             std::this_thread::sleep_for(1ms);
@@ -269,7 +274,8 @@ TEST(Reliability, ASignalAtAnyMomentEndsEveryModeWithinASecond)
         SignalProgram(&host, moment.signal);
         int status = -1;
         const bool ended = EndsWithin(&host, 1s + EXIT_SLACK, &status);
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
         ASSERT_TRUE(ended) << what << " outlived the signal: " << ErrorsSoFar(host);
         EXPECT_EQ(status, 0) << what << ": " << ErrorsSoFar(host);
         std::printf("%s: status %d after %lld ms\n", what.c_str(), status, static_cast<long long>(took.count()));
@@ -300,16 +306,17 @@ TEST(Reliability, LowAddressSpaceLimitsEndWithAMessage)
         {"--simulate", "1", "--seed", "1"}, {"--render", "out", "--frames", "1"}, {}, {"--root"}};
     for (const std::vector<std::string>& mode : modes)
         for (long kib = 150000; kib <= 450000; kib += 25000) {
-            const std::string what = (mode.empty() ? "own window" : mode[0]) + " under ulimit -v " + std::to_string(kib);
+            const std::string what =
+                (mode.empty() ? "own window" : mode[0]) + " under ulimit -v " + std::to_string(kib);
             TempFolder folder;
             std::vector<std::string> arguments = {prlimit, "--as=" + std::to_string(kib * 1024), "--"};
             for (const std::string& argument : HostArguments(mode))
                 arguments.push_back(argument);
             RunningProgram host;
-            ASSERT_TRUE(StartProgram(&host, arguments,
-                                     HostEnvironment(folder.path,
-                                                     {{"DISPLAY", server.display.c_str()}, {"WAYLAND_DISPLAY", nullptr}}),
-                                     folder.path));
+            ASSERT_TRUE(StartProgram(
+                &host, arguments,
+                HostEnvironment(folder.path, {{"DISPLAY", server.display.c_str()}, {"WAYLAND_DISPLAY", nullptr}}),
+                folder.path));
             // A window runs until it is stopped; the other modes end by themselves.
             int status = WaitForExit(&host, mode.empty() || mode[0] == "--root" ? 5s : 60s);
             const bool running = status == -1;
@@ -322,7 +329,8 @@ TEST(Reliability, LowAddressSpaceLimitsEndWithAMessage)
             if (running)
                 EXPECT_EQ(status, 0) << what << ": " << ErrorsSoFar(host);
             else
-                EXPECT_TRUE(status == 0 || (status == 1 && ErrorsSoFar(host).find("knucklebrawl: ") != std::string::npos))
+                EXPECT_TRUE(status == 0 ||
+                            (status == 1 && ErrorsSoFar(host).find("knucklebrawl: ") != std::string::npos))
                     << what << ": status " << status << ": " << ErrorsSoFar(host);
         }
 }
