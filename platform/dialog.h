@@ -93,6 +93,13 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
 
 #endif
 
+// Lays the dialog out around the picture control pictureId: the picture
+// shows its bitmap whole at the bitmap's own size in pixels, whatever the
+// template's dialog units come to with the system's font, and the controls
+// to its right, and the dialog, move and grow to make room for it. Where a
+// toolkit already lays a picture out at its own size, nothing is to be done.
+void FitDialogToPicture(HWND dialog, int pictureId);
+
 // Shows the dialog template templateId of the module instance (null: this
 // module) modally over parent and runs procedure for it, first with
 // WM_INITDIALOG and initParam. Returns the EndDialog result, or -1 when the

@@ -92,6 +92,7 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
     case WM_INITDIALOG:
         // Always the stored values, whatever an earlier cancelled dialog left in memory.
         LoadSettings();
+        FitDialogToPicture(dialog, ABOUT_PICTURE);
         ShowScrollSetting(dialog, HANDS_BAR, DIALOG_MIN_HANDS, DIALOG_MAX_HANDS, Settings.MaxHands);
         ShowScrollSetting(dialog, SIZE_BAR, DIALOG_MIN_HAND_SIZE, DIALOG_MAX_HAND_SIZE, Settings.HandSize);
         CheckDlgButton(dialog, BACKGROUND_CHECK, Settings.DrawBG ? BST_CHECKED : BST_UNCHECKED);

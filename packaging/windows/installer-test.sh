@@ -4,8 +4,10 @@
 # it (made current with /CURRENT), then this one again; the files, the
 # uninstall entry and the screensaver in the system folder; the installed
 # screensaver's seeded game against the Linux build's; the settings dialog's
-# Help opening the installed document; a silent uninstall that leaves the
-# prefix as it found it, but for the user's own settings.
+# Help opening the installed document; an uninstall refused while the
+# screensaver runs; a silent uninstall that leaves the prefix as it found it,
+# but for the user's own settings; and an install into a folder of the
+# user's choosing whose made parents the uninstall removes.
 #   installer-test.sh INSTALLER STRIPPED_DIR LINUX_HOST WORK_DIR MAKENSIS SOURCE_DIR
 # Exits 77 (skipped), saying why, where the installer cannot run here.
 set -euo pipefail
@@ -148,9 +150,45 @@ opened=$(printf '%b' "${opened//%/\\x}")
 kb_reg add "$settings_key" /v MaxHands /t REG_DWORD /d 30 /f >/dev/null 2>&1
 settle
 
-# A silent uninstall; it runs from a copy of itself, so wait for every process.
-"$KB_WINE" "$folder/uninstall.exe" /S || fail "the uninstaller failed"
+# While the installed screensaver runs, the uninstaller refuses with status
+# 32 and removes nothing: the running program holds the screensaver and the
+# module, which could not be removed.
+"$KB_WINE" 'C:\windows\system32\knucklebrawl.scr' /s </dev/null >/dev/null 2>&1 &
+saver=$!
+window=
+for _ in $(seq 600); do
+  window=$(xdotool search --onlyvisible --name '^Knucklebrawl$' 2>/dev/null | head -1) && [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || fail "the installed screensaver did not show"
+status=0
+"$KB_WINE" "$folder/uninstall.exe" /S || status=$?
+[ "$status" = 32 ] || fail "the uninstaller ended with status $status while the screensaver ran, not 32"
+for file in "$folder/knucklebrawl.dll" "$folder/uninstall.exe" "$folder/readme.htm" "$system/knucklebrawl.scr"; do
+  [ -f "$file" ] || fail "the refused uninstall removed $file"
+done
+key_exists "$uninstall_key" || fail "the refused uninstall removed the uninstall entry"
+[ "$(value "$install_key" InstallDir)" = "$win_folder" ] || fail "the refused uninstall removed the install folder's record"
+kill "$saver"
+wait "$saver" 2>/dev/null || true
 settle
+
+# A silent uninstall ends with its status once all is removed: 0, or 3010
+# where the running uninstaller could not move out of its folder (as under
+# Wine), which then goes, with its folders, at the next start: a restart of
+# the prefix, which carries out what was left for it.
+uninstall_silently() {
+  local status=0
+  LC_ALL=C.UTF-8 "$KB_WINE" "$1" /S || status=$?
+  # Wine's status is the Windows one's low byte: 3010 comes back as 194.
+  case $status in
+  0) ;;
+  $((3010 & 255))) settle; "$KB_WINE" wineboot -r </dev/null >/dev/null 2>&1 ;;
+  *) fail "the uninstaller $1 ended with status $status" ;;
+  esac
+  settle
+}
+uninstall_silently "$folder/uninstall.exe"
 [ ! -e "$folder" ] || fail "the install folder is still there: $(ls -A "$folder")"
 [ ! -e "$system/knucklebrawl.scr" ] || fail "the screensaver is still in the system folder"
 ! key_exists "$uninstall_key" || fail "the uninstall entry is still there"
@@ -163,3 +201,23 @@ diff -u "$work/before.txt" "$work/after.txt" > "$work/left.diff" \
   || fail "the uninstall left the prefix changed ($work/left.diff):
 $(head -40 "$work/left.diff")"
 echo "installed, listed, played and uninstalled, leaving nothing behind"
+
+# A folder of the user's choosing, its names with spaces and accents, under
+# an empty folder of the user's own: the uninstaller removes the two folders
+# the installer made and leaves the user's.
+mkdir "$drive/Outils"
+custom='C:\Outils\Mes Programmes\Écran Ü'
+custom_unix="$drive/Outils/Mes Programmes/Écran Ü"
+# The installer reads /D= from its command line as it is, unquoted, which
+# cmd passes on; the accents reach Wine through a UTF-8 locale.
+win_installer=$("$KB_WINE" winepath -w "$installer" 2>/dev/null | tr -d '\r')
+LC_ALL=C.UTF-8 "$KB_WINE" cmd /c "$win_installer /S /D=$custom" || fail "installing into $custom failed"
+settle
+[ -f "$custom_unix/knucklebrawl.dll" ] || fail "nothing was installed in $custom: $(find "$drive/Outils")"
+[ "$(value "$install_key" MadeFolder)" = 'C:\Outils\Mes Programmes' ] \
+  || fail "the outermost folder made is recorded as $(value "$install_key" MadeFolder)"
+uninstall_silently "$custom_unix/uninstall.exe"
+[ ! -e "$drive/Outils/Mes Programmes" ] || fail "the uninstall left what the installer made: $(find "$drive/Outils")"
+[ -d "$drive/Outils" ] || fail "the uninstall removed C:\\Outils, which the installer did not make"
+! key_exists "$uninstall_key" || fail "the uninstall entry of the custom install is still there"
+echo "installed into and uninstalled from $custom, leaving the user's folder"

@@ -4,6 +4,7 @@
 ;   ARCH      x64 or x86
 ;   FILES     the folder of the stripped knucklebrawl.scr and knucklebrawl.dll
 ;   HELP      the help document; LICENSE the licence; ICON the icon
+;   UNINSTALLER  the uninstaller (uninstall.nsi), made first
 ;   OUTFILE   the installer to write
 ;
 ; It puts the module, the help document, the licence and the uninstaller in
@@ -62,7 +63,6 @@ VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "LegalCopyright" "MIT licence"
 
 !define MUI_ICON "${ICON}"
-!define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 !define MUI_FINISHPAGE_NOAUTOCLOSE
 ; The finish page's one check box offers to make it the current screensaver.
@@ -74,11 +74,6 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "MIT licence"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
-
-!insertmacro MUI_UNPAGE_CONFIRM
-!define MUI_COMPONENTSPAGE_NODESC
-!insertmacro MUI_UNPAGE_COMPONENTS
-!insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 
 Var PreviousFolder  ; where an earlier install lies, or empty
@@ -122,11 +117,28 @@ Function MakeCurrentScreensaver
 FunctionEnd
 
 Section "Knucklebrawl"
+  ; The outermost folder this install makes, which the uninstaller removes
+  ; when empty, and every one inside it down to the install folder; none it
+  ; found there. An install over an earlier one keeps what that one made.
+  ${If} $PreviousFolder == ""
+    StrCpy $0 $INSTDIR
+    StrCpy $1 ""
+    ${DoWhile} $0 != ""
+      ${If} ${FileExists} "$0\*.*"
+        ${Break}
+      ${EndIf}
+      StrCpy $1 $0
+      ${GetParent} $0 $0
+    ${Loop}
+    ${If} $1 != ""
+      WriteRegStr HKLM "${INSTALL_KEY}" "MadeFolder" $1
+    ${EndIf}
+  ${EndIf}
   SetOutPath "$INSTDIR"
   File "${FILES}\knucklebrawl.dll"
   File "${HELP}"
   File "/oname=LICENSE.txt" "${LICENSE}"
-  WriteUninstaller "$INSTDIR\uninstall.exe"
+  File "/oname=uninstall.exe" "${UNINSTALLER}"
   ; A 64-bit installer's system folder is the 64-bit one; a 32-bit installer
   ; runs only on 32-bit Windows.
   SetOutPath "$SYSDIR"
@@ -159,36 +171,4 @@ Section "Knucklebrawl"
       Call MakeCurrentScreensaver
     ${EndIf}
   ${EndIf}
-SectionEnd
-
-Section "un.Knucklebrawl"
-  SectionIn RO
-  Delete "$SYSDIR\knucklebrawl.scr"
-  Delete "$INSTDIR\knucklebrawl.dll"
-  Delete "$INSTDIR\readme.htm"
-  Delete "$INSTDIR\LICENSE.txt"
-  Delete "$INSTDIR\uninstall.exe"
-  ; Only the folders it made, and only when nothing else is in them.
-  RMDir "$INSTDIR"
-  ${GetParent} "$INSTDIR" $0
-  ${GetFileName} $0 $1
-  ${If} $1 == "Grommetworks"
-    RMDir $0
-  ${EndIf}
-
-  DeleteRegKey HKLM "${UNINSTALL_KEY}"
-  DeleteRegValue HKLM "${INSTALL_KEY}" "InstallDir"
-  DeleteRegKey /ifempty HKLM "${INSTALL_KEY}"
-  DeleteRegKey /ifempty HKLM "Software\Grommetworks"
-  ; No screensaver rather than a missing one.
-  ReadRegStr $0 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
-  ${If} $0 == "${SCREENSAVER}"
-    DeleteRegValue HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
-  ${EndIf}
-SectionEnd
-
-; The user's own settings stay unless the user asks, as a reinstall expects.
-Section /o "un.My Knucklebrawl settings"
-  DeleteRegKey HKCU "${SETTINGS_KEY}"
-  DeleteRegKey /ifempty HKCU "Software\Grommetworks"
 SectionEnd

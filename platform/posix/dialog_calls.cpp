@@ -110,6 +110,9 @@ BOOL CheckDlgButton(HWND dialog, int id, UINT check)
     return ActiveDialogRuntime->checkDlgButton(dialog, id, check);
 }
 
+// The toolkit shows a picture at its own size and lays the dialog out around it.
+void FitDialogToPicture(HWND, int) {}
+
 BOOL EndDialog(HWND dialog, INT_PTR result)
 {
     return ActiveDialogRuntime->endDialog(dialog, result);

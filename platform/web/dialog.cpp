@@ -42,6 +42,8 @@ BOOL EndDialog(HWND, INT_PTR)
     return FALSE;
 }
 
+void FitDialogToPicture(HWND, int) {}
+
 void ShellExecuteA(HWND, const char*, const char*, const char*, const char*, int) {}
 
 int MessageBoxA(HWND, const char* text, const char* caption, UINT)

@@ -127,6 +127,81 @@ TEST_F(WindowsSettingsDialog, TheTemplateHasEveryControlInOrderAndInPlace)
     EXPECT_EQ(SendDlgItemMessageA(dialog, IDOK, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON, DLGC_DEFPUSHBUTTON);
 }
 
+// Template 2003 as the resources hold it, with its font's point size set
+// to `points`: the dialog units, and so the pixels of every control, follow
+// the font, where the bitmap's pixels do not.
+std::vector<WORD> TemplateWithFontSize(WORD points)
+{
+    HMODULE self = GetModuleHandleA(nullptr);
+    HRSRC found = FindResourceA(self, MAKEINTRESOURCEA(SETTINGS_DIALOG), MAKEINTRESOURCEA(5));  // RT_DIALOG
+    if (!found)
+        return {};
+    const auto* words = static_cast<const WORD*>(LockResource(LoadResource(self, found)));
+    std::vector<WORD> copy(words, words + SizeofResource(self, found) / sizeof(WORD));
+    // DLGTEMPLATE: style, extended style, count, x, y, cx, cy (nine words),
+    // then the menu, class and caption, then the point size.
+    std::size_t at = 9;
+    const auto skipNameOrOrdinal = [&] {
+        if (copy.at(at) == 0xFFFF)
+            at += 2;
+        else
+            while (copy.at(at++) != 0) {
+            }
+    };
+    skipNameOrOrdinal();
+    skipNameOrOrdinal();
+    while (copy.at(at++) != 0) {
+    }
+    copy.at(at) = points;
+    return copy;
+}
+
+// The picture shows its bitmap whole at its own size in pixels, beside the
+// other controls and inside the dialog, whatever the font makes of the
+// dialog units: the template's own 8 points, and smaller and larger ones.
+TEST_F(WindowsSettingsDialog, ThePictureShowsItsBitmapAtItsOwnSizeWhateverTheFont)
+{
+    for (const WORD points : {WORD(8), WORD(5), WORD(6), WORD(12)}) {
+        SCOPED_TRACE(testing::Message() << points << " points");
+        const std::vector<WORD> bytes = TemplateWithFontSize(points);
+        ASSERT_FALSE(bytes.empty());
+        dialog = CreateDialogIndirectParamA(GetModuleHandleA(nullptr),
+                                            reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr,
+                                            SettingsDialogProc, 0);
+        ASSERT_NE(dialog, nullptr) << "error " << GetLastError();
+        HWND picture = GetDlgItem(dialog, ABOUT_PICTURE);
+        const auto bitmap = reinterpret_cast<HBITMAP>(SendMessageA(picture, STM_GETIMAGE, IMAGE_BITMAP, 0));
+        BITMAP size{};
+        ASSERT_NE(GetObjectA(bitmap, sizeof size, &size), 0);
+        EXPECT_EQ(size.bmWidth, 270);
+        EXPECT_EQ(size.bmHeight, 300);
+        RECT client{};
+        GetClientRect(picture, &client);
+        EXPECT_EQ(client.right, size.bmWidth);
+        EXPECT_EQ(client.bottom, size.bmHeight);
+
+        RECT pictureRect{}, dialogClient{};
+        GetWindowRect(picture, &pictureRect);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&pictureRect), 2);
+        GetClientRect(dialog, &dialogClient);
+        for (HWND control = GetWindow(dialog, GW_CHILD); control; control = GetWindow(control, GW_HWNDNEXT)) {
+            SCOPED_TRACE(GetDlgCtrlID(control));
+            RECT rect{}, overlap{};
+            GetWindowRect(control, &rect);
+            MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+            EXPECT_GE(rect.left, 0);
+            EXPECT_GE(rect.top, 0);
+            EXPECT_LE(rect.right, dialogClient.right) << "outside the dialog";
+            EXPECT_LE(rect.bottom, dialogClient.bottom) << "outside the dialog";
+            if (control != picture) {
+                EXPECT_FALSE(IntersectRect(&overlap, &rect, &pictureRect)) << "over the picture";
+            }
+        }
+        DestroyWindow(dialog);
+        dialog = nullptr;
+    }
+}
+
 TEST_F(WindowsSettingsDialog, OpensWithTheStoredValuesNotThoseInMemory)
 {
     StoreSettingsDword("MaxHands", 500);

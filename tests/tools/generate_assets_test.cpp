@@ -169,23 +169,26 @@ TEST(GenerateAssets, BitmapsHaveTheirSizesAndFormats)
 }
 
 // The icon's directory names each size once, largest first, as 32-bit
-// pixels with alpha; each image is a header of twice the height, the pixels
-// and the mask, and the images follow one another to the end of the file.
-TEST(GenerateAssets, IconHoldsEverySizeWithAlpha)
+// pixels with alpha (256 written as 0); each image is a header of twice the
+// height, the pixels and the mask, and the images follow one another to the
+// end of the file. Each badge reads on a light and on a dark background: going
+// in from its edge along the middle row, its outline holds a pixel that
+// stands out from white and one that stands out from black.
+TEST(GenerateAssets, IconHoldsEverySizeWithAlphaAndReadsOnLightAndDark)
 {
     const std::string bytes = ReadWholeFile(ResourcePath("knucklebrawl.ico"));
     Reader in{bytes};
     ASSERT_TRUE(in.Has(6));
     EXPECT_EQ(in.U(2), 0u);
     EXPECT_EQ(in.U(2), 1u);
-    const int sizes[] = {48, 32, 24, 16};
+    const int sizes[] = {256, 48, 32, 24, 16};
     ASSERT_EQ(in.U(2), std::size(sizes));
     std::uint32_t expectedOffset = 6 + 16 * std::size(sizes);
     for (int size : sizes) {
         SCOPED_TRACE(size);
         ASSERT_TRUE(in.Has(16));
-        EXPECT_EQ(in.U(1), std::uint32_t(size));
-        EXPECT_EQ(in.U(1), std::uint32_t(size));
+        EXPECT_EQ(in.U(1), std::uint32_t(size % 256));
+        EXPECT_EQ(in.U(1), std::uint32_t(size % 256));
         in.U(2);
         EXPECT_EQ(in.U(2), 1u);
         EXPECT_EQ(in.U(2), 32u);
@@ -200,12 +203,26 @@ TEST(GenerateAssets, IconHoldsEverySizeWithAlpha)
         EXPECT_EQ(image.I32(), 2 * size);
         image.U(2);
         EXPECT_EQ(image.U(2), 32u);
+        ASSERT_LE(std::size_t(offset) + length, bytes.size());
         // The badge is round: its corners show nothing, its middle is opaque.
         const std::size_t pixels = offset + 40;
-        const auto alphaAt = [&](int x, int y) { return std::uint8_t(bytes.at(pixels + (y * size + x) * 4 + 3)); };
-        EXPECT_EQ(alphaAt(0, 0), 0);
-        EXPECT_EQ(alphaAt(size - 1, size - 1), 0);
-        EXPECT_EQ(alphaAt(size / 2, size / 2), 255);
+        const auto channel = [&](int x, int y, int c) {
+            return std::uint8_t(bytes.at(pixels + ((size - 1 - y) * size + x) * 4 + c));
+        };
+        EXPECT_EQ(channel(0, 0, 3), 0);
+        EXPECT_EQ(channel(size - 1, size - 1, 3), 0);
+        EXPECT_EQ(channel(size / 2, size / 2, 3), 255);
+        // The outline: the outer eighth of the radius, over white and black.
+        double darkest = 255.0, lightest = 0.0;
+        for (int x = 0; x < size / 16 + 2; ++x) {
+            const double alpha = channel(x, size / 2, 3) / 255.0;
+            const double luma = 0.2126 * channel(x, size / 2, 2) + 0.7152 * channel(x, size / 2, 1) +
+                                0.0722 * channel(x, size / 2, 0);
+            darkest = std::min(darkest, luma * alpha + 255.0 * (1.0 - alpha));
+            lightest = std::max(lightest, luma * alpha);
+        }
+        EXPECT_LE(darkest, 255.0 - 110.0) << "nothing in the outline stands out from white";
+        EXPECT_GE(lightest, 110.0) << "nothing in the outline stands out from black";
     }
     EXPECT_EQ(expectedOffset, bytes.size());
 }

@@ -17,24 +17,33 @@ struct IconPixels {
     std::vector<double> alpha;  // 0 to 1, rows top to bottom
 };
 
-// The badge and the fist at size x size pixels.
+// The badge and the fist at size x size pixels: a blue disc, on which the
+// skin-toned fist stands out, inside a gold rim that reads on a dark
+// taskbar and a thin dark edge that reads on a light one. The rings keep at
+// least a pixel and a half and most of a pixel at the smallest size; the fist
+// fills more of the small badges, where its detail would be lost.
 IconPixels PaintIcon(const HandMesh& hand, const Image& skin, int size)
 {
     const int big = size * SUPERSAMPLING;
     Image canvas(big, big, {});
     for (int y = 0; y < big; ++y)
         for (int x = 0; x < big; ++x)
-            canvas.At(x, y) = MixColour({24.0, 10.0, 40.0}, {120.0, 16.0, 20.0}, static_cast<double>(y) / big);
+            canvas.At(x, y) = MixColour({56.0, 104.0, 214.0}, {18.0, 34.0, 112.0}, static_cast<double>(y) / big);
+    const bool small = size <= 24;
     HandView view;
-    view.centreX = 0.56 * big;
-    view.centreY = 0.98 * big;
-    view.scale = 0.015 * big;
+    view.centreX = (small ? 0.58 : 0.56) * big;
+    view.centreY = (small ? 1.06 : 0.98) * big;
+    view.scale = (small ? 0.0185 : 0.015) * big;
     view.turn = 0.3;
     view.tilt = 0.45;
     RenderHand(canvas, hand, skin, ROCK_FRAME, view);
 
+    const Colour rimColour{255.0, 202.0, 64.0}, edgeColour{36.0, 18.0, 8.0};
+    const double edge = (size * 0.03 > 0.8 ? size * 0.03 : 0.8) * SUPERSAMPLING;
+    const double rim = (size * 0.06 > 1.5 ? size * 0.06 : 1.5) * SUPERSAMPLING;
     IconPixels icon{Image(size, size, {}), std::vector<double>(static_cast<std::size_t>(size) * size, 0.0)};
     const double centre = 0.5 * big, radius = 0.5 * big - 0.5;
+    const double rimInner = radius - edge - rim, edgeInner = radius - edge;
     const double samples = SUPERSAMPLING * SUPERSAMPLING;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
@@ -44,9 +53,12 @@ IconPixels PaintIcon(const HandMesh& hand, const Image& skin, int size)
                 for (int sx = 0; sx < SUPERSAMPLING; ++sx) {
                     const int bx = x * SUPERSAMPLING + sx, by = y * SUPERSAMPLING + sy;
                     const double dx = bx + 0.5 - centre, dy = by + 0.5 - centre;
-                    if (dx * dx + dy * dy > radius * radius)
+                    const double distanceSquared = dx * dx + dy * dy;
+                    if (distanceSquared > radius * radius)
                         continue;
-                    const Colour& c = canvas.At(bx, by);
+                    const Colour& c = distanceSquared > edgeInner * edgeInner   ? edgeColour
+                                      : distanceSquared > rimInner * rimInner ? rimColour
+                                                                                : canvas.At(bx, by);
                     sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b};
                     ++inside;
                 }
@@ -118,8 +130,9 @@ std::vector<std::uint8_t> EncodeIcon(const HandMesh& hand, const Image& skin)
     std::uint32_t offset = static_cast<std::uint32_t>(6 + 16 * images.size());
     for (std::size_t i = 0; i < images.size(); ++i) {
         const int size = ICON_SIZES[std::size(ICON_SIZES) - 1 - i];
-        out.U8(static_cast<std::uint8_t>(size));
-        out.U8(static_cast<std::uint8_t>(size));
+        // 256 is written as 0, the field being a byte.
+        out.U8(static_cast<std::uint8_t>(size % 256));
+        out.U8(static_cast<std::uint8_t>(size % 256));
         out.U8(0);  // no palette
         out.U8(0);
         out.U16(1);
