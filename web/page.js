@@ -212,9 +212,9 @@ function showAddressProblems(problems) {
   form.querySelector('[aria-invalid=true]')?.focus();
 }
 
-// A stored count of hands or size that the module would not draw as it
-// reads (none, or a crowd without hands) is clamped for the run, with a
-// notice; the stored value is left as it is.
+// A stored count of hands or size outside what the module draws as it reads
+// it (a count below 1 is a crowd without hands) is clamped for the run, with
+// a notice; the stored value is left as it is.
 function clampStoredSettings(run) {
   for (const setting of SETTINGS) {
     const range = DRAWN_RANGE[setting.name];
@@ -318,7 +318,8 @@ function setUpForm(run) {
   form.hidden = false;
 }
 
-// What a failure to load the program means to whoever opened the page.
+// What a failure to load the program means to whoever opened the page: the
+// program's loader passes the failed request's event, or its text.
 function describeAbort(what) {
   if (what instanceof Event || String(what).includes('[object '))
     return 'its files could not be loaded (is the page served, and is knucklebrawl.wasm beside it?)';
