@@ -400,16 +400,17 @@ class PageTest(unittest.TestCase):
 
     def test_phone_sized_layout(self):
         # Upright and on its side; the hands' share of the picture at 1280 × 720 is the measure
-        # of framing: the picture on a phone must show them as large for its size.
-        page = self.open("?seed=11")
-        page.wait_for(f"{FRAMES_DRAWN} >= 90")
+        # of framing: the picture on a phone must show them as large for its size. Each is
+        # frame 110 of one game, on the fixed clock.
+        page = self.open("?seed=11", [FIXED_CLOCK % 110])
+        page.wait_for(f"{FRAMES_DRAWN} >= 110")
         self.hide_form(page)
         drawn, _ = hand_pixels(page.screenshot()[2])
         desktop_share = drawn / (WIDTH * HEIGHT)
         for size in ((390, 844), (844, 390)):
             with self.subTest(size=size):
-                page = self.open("?seed=11", size=size, mobile=True)
-                page.wait_for(f"{FRAMES_DRAWN} >= 90")
+                page = self.open("?seed=11", [FIXED_CLOCK % 110], size=size, mobile=True)
+                page.wait_for(f"{FRAMES_DRAWN} >= 110")
                 canvas = page.evaluate("""(() => {
                     const box = document.getElementById('canvas').getBoundingClientRect();
                     const canvas = document.getElementById('canvas');
@@ -433,6 +434,14 @@ class PageTest(unittest.TestCase):
                 page.wait_for("typeof Module !== 'undefined' && Module.calledRun")
                 self.assertTrue(self.address_form(page)[1])
                 self.assertEqual(self.controls_in_view(page), [])
+                # Its two ways on are in sight without scrolling the form.
+                self.assertTrue(page.evaluate("""(() => {
+                    const form = document.getElementById('address').getBoundingClientRect();
+                    return [...document.querySelectorAll('#address .button')].every(button => {
+                        const box = button.getBoundingClientRect();
+                        return box.top >= form.top && box.bottom <= form.bottom;
+                    });
+                })()"""))
 
 if __name__ == "__main__":
     PAGE_FOLDER, LINUX_HOST = sys.argv[1], os.path.abspath(sys.argv[2])
