@@ -24,6 +24,12 @@ const OVERRIDES = [
 ];
 
 const UINT32_MAX = 4294967295;
+// The most frames a simulation plays: the Linux program's --simulate limit.
+const MAX_SIMULATED_FRAMES = 1e10;
+const MAX_FIXED_FPS = 10000;
+// The counts of hands and sizes the module draws as they are: a stored one
+// outside its range is clamped for the run.
+const DRAWN_RANGE = {MaxHands: {min: 1, max: 1000}, HandSize: {min: 1, max: 1000}};
 
 const element = id => document.getElementById(id);
 
@@ -31,10 +37,20 @@ function showError(message) {
   const box = element('error');
   box.textContent = box.hidden ? message : box.textContent + '\n' + message;
   box.hidden = false;
+  showStatus('');
 }
 
 function showStatus(text) {
   element('status').textContent = text;
+}
+
+// What the page changed on its own and why: shown until dismissed.
+function showNotice(message) {
+  const box = element('notice');
+  const line = document.createElement('span');
+  line.textContent = message;
+  box.querySelector('.lines').append(line);
+  box.hidden = false;
 }
 
 function readStorage(name) {
@@ -63,43 +79,154 @@ function storedSetting(setting) {
   return Number(text) | 0;
 }
 
-// A whole number from the address within low..high; undefined when absent.
-// Written as the Linux program takes it: decimal digits, an optional minus.
-function integerParameter(parameters, name, low, high) {
-  if (!parameters.has(name))
-    return undefined;
-  const text = parameters.get(name);
-  if (!/^-?[0-9]+$/.test(text) || Number(text) < low || Number(text) > high)
-    throw new Error(`${name} must be a whole number from ${low} to ${high}, not "${text}"`);
-  return Number(text);
+// Each parameter's text read as the Linux program reads its option's value:
+// the value, or an Error saying what the parameter takes.
+function wholeNumber(low, high) {
+  return text => /^-?[0-9]+$/.test(text) && Number(text) >= low && Number(text) <= high ? Number(text)
+    : new Error(`a whole number from ${low} to ${high}`);
 }
 
-// A number above zero from the address; undefined when absent.
-function positiveParameter(parameters, name, high) {
-  if (!parameters.has(name))
-    return undefined;
-  const text = parameters.get(name);
-  const value = text.trim() === text && text !== '' ? Number(text) : NaN;
-  if (!(value > 0) || !Number.isFinite(value) || value > high)
-    throw new Error(`${name} must be a number above 0 and at most ${high}, not "${text}"`);
-  return value;
-}
-
-// What the address asks for. Throws with a message naming a bad parameter.
-function readAddress() {
-  const parameters = new URLSearchParams(window.location.search);
-  const run = {
-    seed: integerParameter(parameters, 'seed', 0, UINT32_MAX),
-    simulate: positiveParameter(parameters, 'simulate', Infinity),
-    fps: positiveParameter(parameters, 'fps', 10000),
-    showFps: parameters.has('show-fps') && parameters.get('show-fps') !== '0',
-    overrides: {},
+// Decimal only, as the Linux program takes it: no "0x10", "Infinity" or blanks.
+function positiveNumber(high, what) {
+  return text => {
+    const value = /^([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?$/.test(text) ? Number(text) : NaN;
+    return value > 0 && value <= high ? value : new Error(what);
   };
+}
+
+const PARAMETERS = {
+  'seed': wholeNumber(0, UINT32_MAX),
+  'simulate': positiveNumber(Number.MAX_VALUE, 'a number of seconds above 0'),
+  'fps': positiveNumber(MAX_FIXED_FPS, `a number of frames a second above 0 and at most ${MAX_FIXED_FPS}`),
+  // Given alone, or as 1, it is on; 0 is off.
+  'show-fps': text => text === '' || text === '1' ? true : text === '0' ? false : new Error('1, 0 or no value'),
+};
+for (const override of OVERRIDES)
+  PARAMETERS[override.parameter] = wholeNumber(override.min, override.max);
+
+// The known parameter a misspelt one is nearest to, if it is near: at most
+// two letters changed, added, removed or swapped.
+function nearestParameter(name) {
+  const distance = (a, b) => {
+    const d = Array.from({length: a.length + 1}, (_, i) => [i, ...Array(b.length).fill(0)]);
+    for (let j = 1; j <= b.length; j++)
+      d[0][j] = j;
+    for (let i = 1; i <= a.length; i++) {
+      for (let j = 1; j <= b.length; j++) {
+        d[i][j] = Math.min(d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] === b[j - 1] ? 0 : 1));
+        if (i > 1 && j > 1 && a[i - 1] === b[j - 2] && a[i - 2] === b[j - 1])
+          d[i][j] = Math.min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+    return d[a.length][b.length];
+  };
+  const known = Object.keys(PARAMETERS).map(known => [distance(name.toLowerCase(), known), known]);
+  known.sort((a, b) => a[0] - b[0]);
+  return known[0][0] <= 2 ? known[0][1] : undefined;
+}
+
+// What the address asks for: {run, problems}, where each problem names a
+// parameter and says what is wrong with it. Every parameter is judged, so
+// that the page can name every bad one at once.
+function readAddress(search) {
+  const parameters = new URLSearchParams(search);
+  const run = {overrides: {}};
+  const values = {};
+  const problems = [];
+  const seen = new Set();
+  for (const [name, text] of parameters) {
+    if (seen.has(name))
+      continue;
+    seen.add(name);
+    const read = PARAMETERS[name];
+    if (!read) {
+      const near = nearestParameter(name);
+      problems.push({name, message: `"${name}" is not a parameter of this page` +
+        (near ? ` (did you mean "${near}"?)` : '')});
+    } else if (parameters.getAll(name).length > 1) {
+      problems.push({name, message: `${name} is given more than once`});
+    } else {
+      const value = read(text);
+      if (value instanceof Error)
+        problems.push({name, message: `${name} must be ${value.message}, not "${text}"`});
+      else
+        values[name] = value;
+    }
+  }
+  run.seed = values['seed'];
+  run.simulate = values['simulate'];
+  run.fps = values['fps'];
+  run.showFps = values['show-fps'] ?? false;
   for (const override of OVERRIDES)
-    run.overrides[override.setting] = integerParameter(parameters, override.parameter, override.min, override.max);
-  if (run.fps !== undefined && run.simulate === undefined)
-    throw new Error('fps sets the frame rate of simulate, which is not given');
-  return run;
+    run.overrides[override.setting] = values[override.parameter];
+  if (parameters.has('fps') && !parameters.has('simulate'))
+    problems.push({name: 'fps', message: 'fps sets the frame rate of simulate, which is not given'});
+  if (run.simulate !== undefined) {
+    const fps = run.fps ?? 60;
+    const frames = Math.floor(run.simulate * fps + 0.5);
+    if (!(frames >= 1 && frames <= MAX_SIMULATED_FRAMES))
+      problems.push({name: 'simulate', message: `simulate at ${fps} frames a second must come to 1 to ` +
+        `${MAX_SIMULATED_FRAMES} frames, not ${frames}`});
+  }
+  return {run, problems};
+}
+
+// An address that cannot run: the page names every bad parameter, shows
+// the address's parameters as a form with the bad ones marked, to be
+// corrected and run again, and offers a run with the defaults.
+function showAddressProblems(problems) {
+  const names = [...new Set(problems.map(problem => problem.name))];
+  showError(`The address has ${names.length === 1 ? 'a bad parameter' : 'bad parameters'}: ${names.join(', ')}.`);
+  document.body.classList.add('address-error');
+  const form = element('address');
+  const fields = form.querySelector('.fields');
+  const parameters = new URLSearchParams(window.location.search);
+  const shown = new Set();
+  for (const [name, text] of parameters) {
+    if (shown.has(name))
+      continue;
+    shown.add(name);
+    const messages = problems.filter(problem => problem.name === name).map(problem => problem.message);
+    const row = document.createElement('label');
+    const title = document.createElement('span');
+    title.className = 'name';
+    title.textContent = name;
+    row.append(title);
+    if (PARAMETERS[name]) {
+      const input = document.createElement('input');
+      input.name = name;
+      input.value = text;
+      input.setAttribute('aria-invalid', String(messages.length > 0));
+      row.append(input);
+    }
+    for (const message of messages) {
+      const why = document.createElement('span');
+      why.className = 'why';
+      why.textContent = PARAMETERS[name] ? message : message + '; left out when run again';
+      row.append(why);
+    }
+    fields.append(row);
+  }
+  form.querySelector('a.defaults').href = window.location.pathname;
+  form.hidden = false;
+  form.querySelector('[aria-invalid=true]')?.focus();
+}
+
+// A stored count of hands or size outside what the module draws as it reads
+// it (a count below 1 is a crowd without hands) is clamped for the run, with
+// a notice; the stored value is left as it is.
+function clampStoredSettings(run) {
+  for (const setting of SETTINGS) {
+    const range = DRAWN_RANGE[setting.name];
+    if (!range || run.overrides[setting.name] !== undefined)
+      continue;
+    const stored = storedSetting(setting);
+    const used = Math.min(Math.max(stored, range.min), range.max);
+    if (used !== stored) {
+      showNotice(`The stored ${setting.name} ${stored} is outside ${range.min} to ${range.max}; using ${used}.`);
+      run.overrides[setting.name] = used;
+    }
+  }
 }
 
 // The module's arguments for a run: -1 where the address gives nothing.
@@ -122,7 +249,8 @@ function runScene(run) {
 }
 
 // The game without a picture, printed as the Linux program prints it; the
-// report appears once the run has finished.
+// report appears once the run has finished, and a failed run's reason (the
+// program's error output) with it.
 function runSimulation(run) {
   element('settings').hidden = true;
   element('stage').hidden = true;
@@ -130,6 +258,7 @@ function runSimulation(run) {
   // After the status has been drawn: the run holds the page until it ends.
   window.setTimeout(() => {
     simulateLines = [];
+    simulateErrors = [];
     const status = Module.ccall('KbSimulate', 'number',
       ['number', 'number', 'number', 'number', 'number', 'number', 'number'],
       [run.simulate, run.fps === undefined ? 60 : run.fps, given(run.seed),
@@ -138,8 +267,11 @@ function runSimulation(run) {
     report.textContent = simulateLines.map(line => line + '\n').join('');
     report.dataset.status = String(status);
     report.hidden = false;
-    simulateLines = null;
     showStatus('');
+    if (status !== 0)
+      showError(`The simulation failed (status ${status})` +
+        (simulateErrors.length ? `: ${simulateErrors.join('\n')}` : '.'));
+    simulateLines = simulateErrors = null;
   }, 50);
 }
 
@@ -154,9 +286,10 @@ function setUpForm(run) {
     if (input.type === 'checkbox') {
       input.checked = value !== 0;
     } else {
+      // The number is the one drawn, even where the slider cannot reach it.
       input.value = String(Math.min(Math.max(value, setting.min), setting.max));
       const output = input.parentElement.querySelector('output');
-      output.textContent = input.value;
+      output.textContent = String(value);
       input.addEventListener('input', () => output.textContent = input.value);
     }
     input.addEventListener('change', () => {
@@ -185,13 +318,18 @@ function setUpForm(run) {
   form.hidden = false;
 }
 
-let simulateLines = null;
-let pageRun = null;
-try {
-  pageRun = readAddress();
-} catch (error) {
-  showError(error.message);
+// What a failure to load the program means to whoever opened the page: the
+// program's loader passes the failed request's event, or its text.
+function describeAbort(what) {
+  if (what instanceof Event || String(what).includes('[object '))
+    return 'its files could not be loaded (is the page served, and is knucklebrawl.wasm beside it?)';
+  return String(what);
 }
+
+let simulateLines = null;
+let simulateErrors = null;
+const address = readAddress(window.location.search);
+const pageRun = address.problems.length ? null : address.run;
 
 var Module = {
   canvas: element('canvas'),
@@ -202,10 +340,13 @@ var Module = {
   },
   printErr(line) {
     console.warn(line);
+    if (simulateErrors)
+      simulateErrors.push(line);
   },
   showError,
+  showNotice,
   onAbort(what) {
-    showError(`The program stopped: ${what}`);
+    showError(`The program stopped: ${describeAbort(what)}`);
   },
   onRuntimeInitialized() {
     showStatus('');
@@ -214,13 +355,30 @@ var Module = {
     if (pageRun.simulate !== undefined) {
       runSimulation(pageRun);
     } else {
+      clampStoredSettings(pageRun);
       setUpForm(pageRun);
       runScene(pageRun);
     }
   },
 };
 
-showStatus('Loading…');
+element('notice').querySelector('button').addEventListener('click', () => element('notice').hidden = true);
+
+if (window.location.protocol === 'file:') {
+  // A browser lets no page opened as a file fetch its program.
+  const folder = decodeURIComponent(window.location.pathname.replace(/\/[^/]*$/, '')) || '/';
+  showError('This page must come from a web server: a page opened as a file cannot load its program. ' +
+    'From the source folder, run ./run.sh --web and open http://127.0.0.1:8000/; or, in this folder, run ' +
+    `python3 -m http.server --directory '${folder}' 8000 and open http://127.0.0.1:8000/.`);
+} else {
+  if (!pageRun)
+    showAddressProblems(address.problems);
+  showStatus('Loading…');
+  const program = document.createElement('script');
+  program.src = 'knucklebrawl.js';
+  program.onerror = () => showError('The program (knucklebrawl.js) could not be loaded from the server.');
+  document.body.append(program);
+}
 
 if ('serviceWorker' in navigator && window.location.protocol.startsWith('http')) {
   navigator.serviceWorker.register('service-worker.js').catch(error =>

@@ -22,6 +22,15 @@ EM_JS(void, ShowOnPage, (const char* text), {
         Module["showError"](message);
 });
 
+// A notice (a setting the module changed for the run) on the console, and
+// on the page beside the scene (the page defines Module.showNotice).
+EM_JS(void, NoticeOnPage, (const char* text), {
+    const message = UTF8ToString(text);
+    console.warn(message);
+    if (Module["showNotice"])
+        Module["showNotice"](message);
+});
+
 }  // namespace
 
 HostChannel* FindHostChannel()
@@ -38,7 +47,9 @@ void ShowErrorMessage(const char* message, const char* caption)
 
 void ShowNotice(const char* message)
 {
-    std::fprintf(stderr, "knucklebrawl: %s\n", message);
+    char text[1024];
+    std::snprintf(text, sizeof text, "knucklebrawl: %s", message);
+    NoticeOnPage(text);
 }
 
 void PostQuitRequest()

@@ -23,12 +23,12 @@ WIDTH, HEIGHT = 1280, 720
 CLEAR_COLOUR = (5, 5, 13)
 
 # Makes the page's clock advance by exactly a sixtieth of a second per frame
-# the browser shows, and holds the frames once the address's stop-at count
-# is reached: the page then draws the frames --render --fps 60 draws.
+# the browser shows, and holds the frames once `limit` frames are drawn: the
+# page then draws the frames --render --fps 60 draws.
 FIXED_CLOCK = """
 (() => {
   let now = 1000, frames = 0;
-  const limit = Number(new URLSearchParams(location.search).get('stop-at') || Infinity);
+  const limit = %d;
   performance.now = () => now;
   const request = window.requestAnimationFrame.bind(window);
   window.requestAnimationFrame = callback => request(function step() {
@@ -103,16 +103,16 @@ class PageTest(unittest.TestCase):
         cls.server.terminate()
         cls.server.wait()
 
-    def open(self, query="", scripts=()):
-        """A tab in a fresh browser context showing the page at WIDTH × HEIGHT."""
+    def open(self, query="", scripts=(), size=(WIDTH, HEIGHT), mobile=False, url=None):
+        """A tab in a fresh browser context showing the page at the given size."""
         context = self.browser.call("Target.createBrowserContext")["browserContextId"]
         self.addCleanup(lambda: self.browser.call("Target.disposeBrowserContext", browserContextId=context))
         page = self.browser.new_page(context=context)
-        page.call("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT, deviceScaleFactor=1,
-                  mobile=False)
+        page.call("Emulation.setDeviceMetricsOverride", width=size[0], height=size[1], deviceScaleFactor=1,
+                  mobile=mobile)
         for script in scripts:
             page.call("Page.addScriptToEvaluateOnNewDocument", source=script)
-        page.navigate(self.address + "index.html" + query)
+        page.navigate(url or self.address + "index.html" + query)
         return page
 
     def load_again(self, page, action):
@@ -158,7 +158,7 @@ class PageTest(unittest.TestCase):
                                 "--size", f"{WIDTH}x{HEIGHT}", "--no-antialias", *options], check=True, capture_output=True,
                                env={**os.environ, "XDG_CONFIG_HOME": folder})
                 _, _, native = read_png(os.path.join(folder, "frame-0109.png"))
-                page = self.open(f"?seed=7{query}&stop-at=110", [FIXED_CLOCK])
+                page = self.open(f"?seed=7{query}", [FIXED_CLOCK % 110])
                 page.wait_for(f"{FRAMES_DRAWN} >= 110")
                 self.hide_form(page)
                 self.browser.pump(0.3)
@@ -274,17 +274,174 @@ class PageTest(unittest.TestCase):
         page.wait_for(f"document.readyState === 'complete' && {FRAMES_DRAWN} >= 30", timeout=30)
         self.assertEqual(page.evaluate("location.search"), "?seed=4")
 
+    def address_form(self, page):
+        """The address form as shown: {parameter: (value, marked bad)}, and whether it is visible."""
+        return page.evaluate("""(() => {
+            const form = document.getElementById('address');
+            const fields = {};
+            for (const input of form.querySelectorAll('input'))
+                fields[input.name] = [input.value, input.getAttribute('aria-invalid') === 'true'];
+            return [fields, !form.hidden && form.getBoundingClientRect().height > 0];
+        })()""")
+
     def test_bad_parameters_are_named_on_the_page(self):
-        cases = {"?seed=-1": "seed", "?seed=4294967296": "seed", "?simulate=0": "simulate", "?hands=0": "hands",
-                 "?fps=30": "fps"}
-        for query, name in cases.items():
+        # Each address, the parameters it must name, and those the form must mark.
+        cases = [
+            ("?seed=-1", ["seed must be a whole number from 0 to 4294967295"], ["seed"]),
+            ("?seed=4294967296", ["seed"], ["seed"]),
+            ("?simulate=0", ["simulate must be a number of seconds above 0"], ["simulate"]),
+            ("?simulate=1e12", ["simulate at 60 frames a second must come to 1 to 10000000000 frames"], ["simulate"]),
+            ("?simulate=0.001", ["must come to 1 to 10000000000 frames, not 0"], ["simulate"]),
+            ("?simulate=Infinity", ['simulate must be a number of seconds above 0, not "Infinity"'], ["simulate"]),
+            ("?simulate=0x10", ["simulate"], ["simulate"]),
+            ("?simulate=1&fps=20000", ["fps must be a number of frames a second above 0 and at most 10000"], ["fps"]),
+            ("?hands=0", ["hands must be a whole number from 1 to 1000"], ["hands"]),
+            ("?fps=30", ["fps sets the frame rate of simulate, which is not given"], ["fps"]),
+            ("?hands=5&hands=6", ["hands is given more than once"], ["hands"]),
+            ("?show-fps=yes", ['show-fps must be 1, 0 or no value, not "yes"'], ["show-fps"]),
+            ("?seed=-1&hands=50&background=2", ["seed", "background must be a whole number from 0 to 1"],
+             ["seed", "background"]),
+        ]
+        for query, messages, marked in cases:
             with self.subTest(query):
                 page = self.open(query)
                 page.wait_for("typeof Module !== 'undefined' && Module.calledRun")
-                self.assertIn(name, page.evaluate("document.getElementById('error').textContent"))
+                form = page.evaluate("document.getElementById('address').textContent")
+                for message in messages:
+                    self.assertIn(message, form)
+                self.assertNotIn("Infinity", form.replace('"Infinity"', ""))
+                error = page.evaluate("document.getElementById('error').textContent")
+                for name in marked or [messages[0].split()[0]]:
+                    self.assertIn(name, error.partition(":")[2])
                 self.assertFalse(page.evaluate("document.getElementById('error').hidden"))
                 self.assertEqual(page.evaluate("Module._KbFramesDrawn()"), 0)
+                fields, visible = self.address_form(page)
+                self.assertTrue(visible)
+                self.assertEqual(sorted(name for name, (_, bad) in fields.items() if bad), sorted(marked))
+                self.assertEqual(page.evaluate("document.getElementById('status').textContent"), "")
+        # The way back: the defaults run the scene.
+        page.evaluate("document.querySelector('#address a.defaults').click()")
+        page.wait_for(f"location.search === '' && {FRAMES_DRAWN} >= 10")
+        self.assertTrue(page.evaluate("document.getElementById('error').hidden"))
 
+    def test_unknown_parameter_is_named_and_left_out_when_run_again(self):
+        page = self.open("?seed=8&hnads=50")
+        page.wait_for("typeof Module !== 'undefined' && Module.calledRun")
+        self.assertIn('"hnads" is not a parameter of this page (did you mean "hands"?)',
+                      page.evaluate("document.getElementById('address').textContent"))
+        self.assertEqual(page.evaluate("document.getElementById('error').textContent"),
+                         "The address has a bad parameter: hnads.")
+        self.assertEqual(page.evaluate("Module._KbFramesDrawn()"), 0)
+        fields, visible = self.address_form(page)
+        self.assertTrue(visible)
+        self.assertEqual(fields, {"seed": ["8", False]})
+        self.assertIn("hnads", page.evaluate("document.querySelector('#address .fields').textContent"))
+        # Run again: the known parameters stay, the unknown one goes.
+        page.evaluate("document.querySelector('#address [type=submit]').click()")
+        page.wait_for(f"location.search === '?seed=8' && {FRAMES_DRAWN} >= 10")
+        self.assertTrue(page.evaluate("document.getElementById('error').hidden"))
+
+    def test_failed_simulation_shows_its_reason(self):
+        # The address never asks for a run the program refuses; a run that fails anyway
+        # puts the program's reason on the page, not only on the console.
+        page = self.open("?seed=1")
+        page.wait_for(f"{FRAMES_DRAWN} >= 1")
+        page.evaluate("runSimulation({simulate: 1e12, fps: 60, seed: 1, overrides: {}})")
+        page.wait_for("document.getElementById('simulate-output').dataset.status")
+        self.assertEqual(page.evaluate("document.getElementById('simulate-output').dataset.status"), "2")
+        error = page.evaluate("document.getElementById('error').textContent")
+        self.assertIn("The simulation failed (status 2): knucklebrawl: --simulate needs between 1 and", error)
+        self.assertFalse(page.evaluate("document.getElementById('error').hidden"))
+
+    def test_opened_as_a_file_says_to_serve_it(self):
+        page = self.open(url="file://" + os.path.abspath(os.path.join(PAGE_FOLDER, "index.html")))
+        page.wait_for("document.readyState === 'complete' && !document.getElementById('error').hidden")
+        self.browser.pump(1.0)
+        error = page.evaluate("document.getElementById('error').textContent")
+        self.assertIn("must come from a web server", error)
+        self.assertIn("./run.sh --web", error)
+        self.assertIn(f"python3 -m http.server --directory '{os.path.abspath(PAGE_FOLDER)}' 8000", error)
+        self.assertNotIn("[object", error)
+        self.assertEqual(page.evaluate("document.getElementById('status').textContent"), "")
+        self.assertEqual(page.errors(), [])
+
+    def test_stored_values_out_of_range_are_clamped_with_a_notice(self):
+        page = self.open("?seed=6", [DRAW_COUNTER])
+        page.wait_for(f"{FRAMES_DRAWN} >= 30")
+        page.evaluate("localStorage.setItem('MaxHands', '-5'); localStorage.setItem('HandSize', '5000')")
+        self.load_again(page, "location.reload()")
+        notice = page.evaluate("document.getElementById('notice').textContent")
+        self.assertIn("The stored MaxHands -5 is outside 1 to 1000; using 1.", notice)
+        self.assertIn("The stored HandSize 5000 is outside 1 to 1000; using 1000.", notice)
+        self.assertFalse(page.evaluate("document.getElementById('notice').hidden"))
+        # The form shows the numbers drawn; the stored ones are left alone.
+        self.assertEqual(page.evaluate("[...document.querySelectorAll('#settings output')].map(o => o.textContent)"),
+                         ["1", "1000"])
+        self.assertEqual(page.evaluate("localStorage.getItem('MaxHands')"), "-5")
+        # The one hand is drawn: as many draws a frame as an address asking for one hand.
+        clamped = page.evaluate("drawsPerFrame[drawsPerFrame.length - 1]")
+        self.load_again(page, "location.replace('index.html?seed=6&hands=1&hand-size=1000')")
+        self.assertEqual(clamped, page.evaluate("drawsPerFrame[drawsPerFrame.length - 1]"))
+        self.assertTrue(page.evaluate("document.getElementById('notice').hidden"))
+
+    def controls_in_view(self, page):
+        """The page's controls and messages that lie partly outside the window."""
+        return page.evaluate("""(() => {
+            const outside = [];
+            for (const node of document.querySelectorAll('#settings, #settings *, #messages p, #address, #address *')) {
+                const box = node.getBoundingClientRect();
+                if (box.width === 0 && box.height === 0)
+                    continue;
+                if (box.left < 0 || box.top < 0 || box.right > innerWidth || box.bottom > innerHeight)
+                    outside.push(node.id || node.name || node.tagName);
+            }
+            return outside;
+        })()""")
+
+    def test_phone_sized_layout(self):
+        # Upright and on its side; the hands' share of the picture at 1280 × 720 is the measure
+        # of framing: the picture on a phone must show them as large for its size. Each is
+        # frame 110 of one game, on the fixed clock.
+        page = self.open("?seed=11", [FIXED_CLOCK % 110])
+        page.wait_for(f"{FRAMES_DRAWN} >= 110")
+        self.hide_form(page)
+        drawn, _ = hand_pixels(page.screenshot()[2])
+        desktop_share = drawn / (WIDTH * HEIGHT)
+        for size in ((390, 844), (844, 390)):
+            with self.subTest(size=size):
+                page = self.open("?seed=11", [FIXED_CLOCK % 110], size=size, mobile=True)
+                page.wait_for(f"{FRAMES_DRAWN} >= 110")
+                canvas = page.evaluate("""(() => {
+                    const box = document.getElementById('canvas').getBoundingClientRect();
+                    const canvas = document.getElementById('canvas');
+                    return [box.left, box.top, box.width, box.height, canvas.width, canvas.height];
+                })()""")
+                self.assertEqual(canvas, [0, 0, *size, *size])
+                # The settings opened: every control in the window, the button a finger's size.
+                page.evaluate("document.querySelector('#settings details').open = true")
+                self.assertEqual(self.controls_in_view(page), [])
+                button = page.evaluate("(() => { const b = document.getElementById('full-screen')"
+                                       ".getBoundingClientRect(); return [b.width, b.height]; })()")
+                self.assertGreaterEqual(min(button), 44)
+                self.hide_form(page)
+                width, height, pixels = page.screenshot()
+                self.assertEqual((width, height), size)
+                drawn, _ = hand_pixels(pixels)
+                self.assertGreater(drawn / (width * height), desktop_share / 2,
+                                   f"{drawn} hand pixels of {width * height}; {desktop_share:.4f} at {WIDTH}x{HEIGHT}")
+                # An address error's form fits too.
+                page = self.open("?seed=-1&hnads=5&show-fps=yes", size=size, mobile=True)
+                page.wait_for("typeof Module !== 'undefined' && Module.calledRun")
+                self.assertTrue(self.address_form(page)[1])
+                self.assertEqual(self.controls_in_view(page), [])
+                # Its two ways on are in sight without scrolling the form.
+                self.assertTrue(page.evaluate("""(() => {
+                    const form = document.getElementById('address').getBoundingClientRect();
+                    return [...document.querySelectorAll('#address .button')].every(button => {
+                        const box = button.getBoundingClientRect();
+                        return box.top >= form.top && box.bottom <= form.bottom;
+                    });
+                })()"""))
 
 if __name__ == "__main__":
     PAGE_FOLDER, LINUX_HOST = sys.argv[1], os.path.abspath(sys.argv[2])
