@@ -102,12 +102,49 @@ WindowResult NoDisplay(const std::string& reason)
     return result;
 }
 
+// Whether the name has the shape of an X display: [host]:number[.screen].
+bool IsDisplayName(const std::string& name)
+{
+    const size_t colon = name.rfind(':');
+    if (colon == std::string::npos || colon + 1 == name.size())
+        return false;
+    const std::string number = name.substr(colon + 1);
+    const size_t dot = number.find('.');
+    const auto digits = [](const std::string& text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    };
+    return digits(number.substr(0, dot)) && (dot == std::string::npos || digits(number.substr(dot + 1)));
+}
+
+// Why the X display cannot be reached, or empty when it can. Asked of Xlib
+// directly, before the video system tries its other drivers, whose own
+// complaints about an environment that was never meant for them are no
+// reason the user needs.
+std::string UnreachableXDisplay(const std::string& name)
+{
+    if (!IsDisplayName(name))
+        return "'" + name + "' is not an X display name (such as :0)";
+    Display* display = XOpenDisplay(name.c_str());
+    if (!display)
+        return "the X display '" + name + "' cannot be reached";
+    XCloseDisplay(display);
+    return {};
+}
+
 // Starts SDL's video on a driver that shows windows on a screen. Empty when
-// it did; otherwise why not, with SDL stopped again.
+// it did; otherwise why not, with SDL stopped again. An X display that cannot
+// be reached, with no Wayland display beside it, is the reason itself.
 std::string StartVideo()
 {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!display && !wayland)
         return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    if (display && !wayland) {
+        const std::string unreachable = UnreachableXDisplay(display);
+        if (!unreachable.empty())
+            return unreachable;
+    }
     // The host handles SIGINT and SIGTERM itself, the same way in every mode.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // SDL holds off the system's idle timers by default; a screensaver must
@@ -212,6 +249,16 @@ WindowResult RunOwnWindow(const HostOptions& options)
 {
     CatchStopSignals();
     const DisplayWatch watch(DisplayName());
+    // A display the user named is the one wanted: no stand-in will do.
+    if (!options.display.empty()) {
+        const std::string unreachable = UnreachableXDisplay(options.display);
+        if (!unreachable.empty()) {
+            std::fprintf(stderr, "knucklebrawl: %s (--display)\n", unreachable.c_str());
+            WindowResult result;
+            result.status = 1;
+            return result;
+        }
+    }
     const std::string noVideo = StartVideo();
     if (!noVideo.empty())
         return NoDisplay(noVideo);
