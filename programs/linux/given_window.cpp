@@ -11,6 +11,7 @@
 #include <string>
 
 #include "kit/display_watch.h"
+#include "programs/linux/lost_display.h"
 #include "kit/frame_step.h"
 #include "kit/module_api.h"
 #include "programs/linux/window_mode.h"
@@ -140,7 +141,10 @@ int RunOnWindow(GivenWindow* given, const HostOptions& options)
                     WindowName(given->window));
     given->width = attributes.width;
     given->height = attributes.height;
-
+    int glxErrors = 0, glxEvents = 0;
+    if (!glXQueryExtension(given->display, &glxErrors, &glxEvents))
+        return Fail("knucklebrawl: the display %s has no GLX, the X extension OpenGL draws through\n",
+                    DisplayString(given->display));
     // The context must suit the window's own visual: the window is not ours
     // to change.
     XVisualInfo wanted{};
@@ -199,6 +203,7 @@ int RunGivenWindow(const HostOptions& options)
                     name ? "'" + std::string(name) + "'" : std::string("(DISPLAY is not set)"));
     }
     XSetErrorHandler(CountXError);
+    SayWhenTheXDisplayIsLost();
     given.window = ChooseWindow(given.display, options);
     const int status = RunOnWindow(&given, options);
     XCloseDisplay(given.display);

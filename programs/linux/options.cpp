@@ -78,6 +78,9 @@ const char HOST_USAGE[] =
 namespace {
 
 constexpr int MAX_SIDE = 16384;
+// What the daemon's settings panel shows for a control it passes nothing
+// for (packaging/knucklebrawl.xml): a slider or check box at its default.
+constexpr int32_t PANEL_HANDS = 20, PANEL_HAND_SIZE = 200;
 // Window ids are 29 bits on the wire; anything a 32-bit id can hold is let
 // through for the server to judge.
 constexpr unsigned long long MAX_WINDOW_ID = 0xFFFFFFFFull;
@@ -274,6 +277,17 @@ bool ChooseWindowTarget(const std::vector<GivenOption>& given, const char* daemo
     return true;
 }
 
+// Whether the window mode draws into the window the daemon passes in the
+// environment (ChooseWindowTarget's rule).
+bool DaemonWindowUsed(const std::vector<GivenOption>& given, const char* daemonWindow)
+{
+    const bool ownOrGiven = std::ranges::any_of(given, [](const GivenOption& option) {
+        return Named(option, "--window-id") || Named(option, "--fullscreen") || Named(option, "--size") ||
+            Named(option, "--window");
+    });
+    return daemonWindow && *daemonWindow && !ownOrGiven;
+}
+
 }  // namespace
 
 bool ParseHostOptions(int argc, const char* const* argv, const char* daemonWindow, HostOptions* options,
@@ -322,6 +336,19 @@ bool ParseHostOptions(int argc, const char* const* argv, const char* daemonWindo
         return OptionError(error, "--render needs --frames N");
     if (options->mode == Window && !ChooseWindowTarget(given, daemonWindow, options, error))
         return false;
+    // The daemon runs the program on the root window or in the window it
+    // passes, and passes only the options its panel's controls have moved
+    // from their defaults. What the panel shows is what is drawn: a control
+    // left at its default stands for that default, not for the settings file.
+    const bool daemonRun =
+        options->target == WindowTarget::RootWindow || DaemonWindowUsed(given, daemonWindow);
+    if (options->mode == Window && daemonRun) {
+        RunSettings& settings = options->run.settings;
+        settings.maxHands = settings.maxHands.value_or(PANEL_HANDS);
+        settings.handSize = settings.handSize.value_or(PANEL_HAND_SIZE);
+        settings.drawBackground = settings.drawBackground.value_or(false);
+        settings.skinTones = settings.skinTones.value_or(false);
+    }
     // In a window a screensaver daemon gives, the daemon's own default pause.
     const bool delayGiven =
         std::ranges::any_of(given, [](const GivenOption& option) { return Named(option, "--delay"); });

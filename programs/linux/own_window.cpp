@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "kit/display_watch.h"
+#include "programs/linux/lost_display.h"
 #include "kit/frame_step.h"
 #include "kit/mouse_watch.h"
 #include "programs/linux/window_mode.h"
@@ -52,6 +53,7 @@ void WatchForDestruction(SDL_Window* window)
     XWindowOfRun = info.info.x11.window;
     XWindowGone = false;
     XSetErrorHandler(NoteXError);
+    SayWhenTheXDisplayIsLost();
 }
 
 // Whether the event is one that ends a screensaver run.
