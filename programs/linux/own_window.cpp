@@ -1,6 +1,7 @@
 // A window of its own, through SDL2.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +28,7 @@ constexpr int DEFAULT_WIDTH = 1024, DEFAULT_HEIGHT = 768;
 struct OwnWindow {
     SDL_Window* window = nullptr;
     MouseWatch mouse;
+    bool displayLost = false;  // the Wayland compositor went away
 };
 
 // On X, another program may destroy the window under the run; the errors
@@ -70,13 +72,35 @@ bool EndsRun(const SDL_Event& event, MouseWatch* mouse)
     }
 }
 
+// Whether the window's Wayland connection has failed, as when the
+// compositor goes away: the video system then reports a quit like any other.
+// The client library is the one the video system opened for itself, so its
+// function is looked up there rather than linked.
+bool WaylandDisplayLost(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND)
+        return false;
+    void* library = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (!library)
+        return false;
+    using GetError = int (*)(wl_display*);
+    const auto getError = reinterpret_cast<GetError>(dlsym(library, "wl_display_get_error"));
+    const bool lost = getError && getError(info.info.wl.display) != 0;
+    dlclose(library);
+    return lost;
+}
+
 bool HandleEvents(void* system)
 {
     auto* own = static_cast<OwnWindow*>(system);
     SDL_Event event;
     while (SDL_PollEvent(&event))
-        if (EndsRun(event, &own->mouse))
+        if (EndsRun(event, &own->mouse)) {
+            own->displayLost = event.type == SDL_QUIT && WaylandDisplayLost(own->window);
             return false;
+        }
     return !XWindowGone;
 }
 
@@ -305,6 +329,12 @@ WindowResult RunOwnWindow(const HostOptions& options)
         result.status = RunModule(module, options.run, FrameSurface{&own, HandleEvents, GetSize, Present, Hide},
                                   LivePacing(options.run));
         UnloadModule(&module);
+    }
+    if (own.displayLost) {
+        std::fprintf(stderr,
+                     "knucklebrawl: lost the Wayland display %s: its compositor went away or the connection broke\n",
+                     std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "wayland-0");
+        result.status = 1;
     }
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(own.window);
