@@ -208,8 +208,8 @@ bool PrintSummary(double seconds)
     const bool sound = Run.nonFiniteFrames == 0 && Run.frame > 0 && stuckState < 0;
     if (stuckState >= 0) {
         const double stay = double(Run.longestStay[stuckState]) * Run.frameSeconds;
-        Print("failed: hand %d stayed %.3f seconds in %s, %.3f over the limit of %.3f\n",
-              Run.longestSlot[stuckState], stay, STATE_NAMES[stuckState], stay - stuckSeconds, stuckSeconds);
+        Print("failed: hand %d stayed %.3f seconds in %s, %.3f over the limit of %.3f\n", Run.longestSlot[stuckState],
+              stay, STATE_NAMES[stuckState], stay - stuckSeconds, stuckSeconds);
     }
     if (Run.nonFiniteFrames > 0)
         Print("failed: %" PRId64 " frames with values that are not finite, the first at %.3f\n", Run.nonFiniteFrames,

@@ -527,8 +527,8 @@ bool HoldsValueOrNothing(const SettingsKey* key)
     for (size_t at = FirstLine(key); NextLine(key, at, &value.line); at = value.line.next) {
         if (ParseValue(key->text + value.line.begin, key->text + value.line.end, &value))
             return true;
-        blank = blank && SkipBlanks(key->text + value.line.begin, key->text + value.line.end) ==
-                key->text + value.line.end;
+        blank =
+            blank && SkipBlanks(key->text + value.line.begin, key->text + value.line.end) == key->text + value.line.end;
     }
     return blank;
 }
@@ -631,8 +631,7 @@ SettingsKey* OpenSettingsKey(const char* subkey)
     }
     if (!HoldsValueOrNothing(key)) {
         char notice[sizeof file + 96];
-        std::snprintf(notice, sizeof notice, "no line of the settings file %s is a setting; using the defaults",
-                      file);
+        std::snprintf(notice, sizeof notice, "no line of the settings file %s is a setting; using the defaults", file);
         ShowNotice(notice);
     }
     return key;

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "kit/display_watch.h"
-#include "programs/linux/lost_display.h"
 #include "kit/frame_step.h"
 #include "kit/module_api.h"
+#include "programs/linux/lost_display.h"
 #include "programs/linux/window_mode.h"
 
 namespace {

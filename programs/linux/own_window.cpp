@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "kit/display_watch.h"
-#include "programs/linux/lost_display.h"
 #include "kit/frame_step.h"
 #include "kit/mouse_watch.h"
+#include "programs/linux/lost_display.h"
 #include "programs/linux/window_mode.h"
 
 namespace {

@@ -242,8 +242,8 @@ TEST_F(SettingsStore, AFileWithNoReadableLineSaysSoOnce)
         LoadSettings();
         const std::string said = testing::internal::GetCapturedStderr();
         if (c.told) {
-            const std::string notice = "knucklebrawl: no line of the settings file " + file +
-                " is a setting; using the defaults\n";
+            const std::string notice =
+                "knucklebrawl: no line of the settings file " + file + " is a setting; using the defaults\n";
             EXPECT_EQ(said, notice);
         } else {
             EXPECT_EQ(said, "");

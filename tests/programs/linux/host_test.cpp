@@ -376,9 +376,9 @@ TEST(Host, UnreachableDisplayIsNamedAndAGivenOneIsAnError)
         ASSERT_FALSE(folder.path.empty());
         std::vector<std::string> arguments = {"--size", "16x12"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-        const ProgramRun outcome = RunHost(
-            folder.path, arguments,
-            {{"DISPLAY", c.display}, {"WAYLAND_DISPLAY", nullptr}, {"XDG_RUNTIME_DIR", nullptr}});
+        const ProgramRun outcome =
+            RunHost(folder.path, arguments,
+                    {{"DISPLAY", c.display}, {"WAYLAND_DISPLAY", nullptr}, {"XDG_RUNTIME_DIR", nullptr}});
         EXPECT_EQ(outcome.status, c.status) << outcome.err;
         EXPECT_NE(outcome.err.find("knucklebrawl: " + c.said), std::string::npos) << outcome.err;
         EXPECT_EQ(outcome.err.find("XDG_RUNTIME_DIR"), std::string::npos) << outcome.err;
@@ -396,8 +396,8 @@ TEST(Host, FallbackThatCannotStartSaysNothingOfRenderingAndMakesNoFolder)
 {
     TempFolder folder;
     ASSERT_FALSE(folder.path.empty());
-    const ProgramRun outcome = RunHost(folder.path, {"--module", "/nonexistent"},
-                                       {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}});
+    const ProgramRun outcome =
+        RunHost(folder.path, {"--module", "/nonexistent"}, {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_NE(outcome.err.find("/nonexistent"), std::string::npos) << outcome.err;
     EXPECT_EQ(outcome.err.find("rendering"), std::string::npos) << outcome.err;
@@ -422,8 +422,8 @@ TEST(Host, RenderRemovesTheFramesOfAnEarlierRun)
     for (const auto& entry : std::filesystem::directory_iterator(out))
         names.push_back(entry.path().filename().string());
     std::ranges::sort(names);
-    EXPECT_EQ(names, (std::vector<std::string>{"frame-0000.png", "frame-0001.png", "frame-12.png", "notes.txt",
-                                               "sheet.png"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"frame-0000.png", "frame-0001.png", "frame-12.png", "notes.txt", "sheet.png"}));
 }
 
 TEST(Host, HelpFitsEightyColumns)

@@ -423,10 +423,11 @@ TEST(LostDisplay, XServerGoingAwayIsNamedWithStatusOne)
         const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
         const std::string withoutLeakCheck = std::string(sanitizerOptions ? sanitizerOptions : "") + ":detect_leaks=0";
         ASSERT_TRUE(StartProgram(&host, HostArguments(arguments),
-                                 HostEnvironment(home.path, {{"DISPLAY", server.display.c_str()},
-                                                             {"WAYLAND_DISPLAY", nullptr},
-                                                             {"XSCREENSAVER_WINDOW", nullptr},
-                                                             {"ASAN_OPTIONS", withoutLeakCheck.c_str()}}),
+                                 HostEnvironment(home.path,
+                                                 {{"DISPLAY", server.display.c_str()},
+                                                  {"WAYLAND_DISPLAY", nullptr},
+                                                  {"XSCREENSAVER_WINDOW", nullptr},
+                                                  {"ASAN_OPTIONS", withoutLeakCheck.c_str()}}),
                                  home.path));
         Display* display = XOpenDisplay(server.display.c_str());
         ASSERT_NE(display, nullptr);
