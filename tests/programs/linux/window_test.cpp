@@ -380,14 +380,17 @@ TEST_F(GivenWindow, DaemonPanelIsWhatIsDrawnWhateverTheSettingsFileSays)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.daemonWindow ? "in the daemon's window" : "in a window the user names");
         SCOPED_TRACE(c.arguments.empty() ? "" : c.arguments.back());
+        // The last run's frame goes first, so that what is seen is this run's.
+        XClearWindow(display, window);
+        XSync(display, False);
         StartHost(c.arguments, c.daemonWindow);
-        ASSERT_TRUE(HandsAppear(window, 96, 72)) << Errors();
-        std::this_thread::sleep_for(1s);
-        const int lit = CountHandPixels(display, window, 0, 0, 96, 72);
+        const auto covered = [&] { return CountHandPixels(display, window, 0, 0, 96, 72) > 96 * 72 * 9 / 10; };
         if (c.background) {
-            EXPECT_GT(lit, 96 * 72 * 9 / 10);
+            EXPECT_TRUE(WaitFor(covered, FIRST_DRAWING_LIMIT)) << Errors();
         } else {
-            EXPECT_LT(lit, 96 * 72 / 2);
+            ASSERT_TRUE(HandsAppear(window, 96, 72)) << Errors();
+            std::this_thread::sleep_for(1s);
+            EXPECT_LT(CountHandPixels(display, window, 0, 0, 96, 72), 96 * 72 / 2);
         }
         ExpectEndOnSigterm();
     }
