@@ -30,8 +30,12 @@ namespace {
 constexpr int FRAME_WIDTH = 1, FRAME_HEIGHT = 1;
 constexpr double MAX_FRAMES = 1e10;
 constexpr double DEFAULT_FPS = 60.0;
-// A hand that stays longer than this in a game state is stuck.
+// A hand that stays longer than this in a game state is stuck, and longer
+// than this many frames: below two frames a second one step spans so much of
+// a walk or a shake that a pair's meeting took up to 80 frames, whatever the
+// rate, in seeded runs from 0.01 to 4 frames a second.
 constexpr double STUCK_SECONDS = 60.0;
+constexpr int64_t STUCK_FRAMES = 120;
 
 const char* const THROW_NAMES[REPORTED_THROW_COUNT] = {"rock", "paper", "scissors"};
 const char* const STATE_NAMES[REPORTED_HAND_STATE_COUNT] = {"free",   "idle", "approach", "shake",
@@ -62,6 +66,7 @@ struct Record {
     int64_t longestStay[REPORTED_HAND_STATE_COUNT] = {};
     int32_t longestSlot[REPORTED_HAND_STATE_COUNT] = {};
     int64_t nonFiniteFrames = 0;
+    double firstNonFiniteAt = 0.0;
     bool frameFinite = true;  // so far in the current frame
     std::vector<SlotWatch> slots;
 };
@@ -125,8 +130,8 @@ void WatchHand(const GameEvent& view)
 void WatchFrameEnd(const GameEvent& done)
 {
     const bool finite = Finite(done.vectors[0]) && Finite(done.vectors[1]) && Finite(done.vectors[2]);
-    if (!(finite && Run.frameFinite))
-        ++Run.nonFiniteFrames;
+    if (!(finite && Run.frameFinite) && Run.nonFiniteFrames++ == 0)
+        Run.firstNonFiniteAt = Now();
     Run.frameFinite = true;
 }
 
@@ -185,23 +190,39 @@ bool PrintSummary(double seconds)
         Print("largest hand %.4f (slot %d at %.3f)\n", Run.largestSize, Run.largestSlot, Run.largestAt);
     else
         Print("largest hand none\n");
-    // A run that played nothing has shown nothing to be sound, unless a
-    // signal stopped it first: then it was asked to show nothing.
+    // A signal before the first frame asked the run to show nothing.
     const bool stoppedFirst = Run.frame == 0 && StopSignalled();
-    bool sound = Run.nonFiniteFrames == 0 && (Run.frame > 0 || stoppedFirst);
+    const double stuckSeconds = std::max(STUCK_SECONDS, double(STUCK_FRAMES) * Run.frameSeconds);
+    int stuckState = -1;
     Print("longest stay:");
     for (int s = APPROACH; s <= LOST; ++s) {
         if (s == WON)
             continue;
         const double stay = double(Run.longestStay[s]) * Run.frameSeconds;
         Print(" %s %.3f", STATE_NAMES[s], stay);
-        if (stay > STUCK_SECONDS)
-            sound = false;
+        if (stay > stuckSeconds && stuckState < 0)
+            stuckState = s;
     }
     Print("\nframes with values that are not finite: %" PRId64 "\n", Run.nonFiniteFrames);
     if (Run.frame == 0)
         Print("no frame was played\n");
-    Print("%s\n", stoppedFirst ? "no checks made" : sound ? "checks passed" : "checks FAILED");
+    if (stoppedFirst) {
+        Print("no checks made\n");
+        return true;
+    }
+    // A run that played nothing has shown nothing to be sound.
+    const bool sound = Run.nonFiniteFrames == 0 && Run.frame > 0 && stuckState < 0;
+    if (stuckState >= 0) {
+        const double stay = double(Run.longestStay[stuckState]) * Run.frameSeconds;
+        Print("failed: hand %d stayed %.3f seconds in %s, %.3f over the limit of %.3f\n", Run.longestSlot[stuckState],
+              stay, STATE_NAMES[stuckState], stay - stuckSeconds, stuckSeconds);
+    }
+    if (Run.nonFiniteFrames > 0)
+        Print("failed: %" PRId64 " frames with values that are not finite, the first at %.3f\n", Run.nonFiniteFrames,
+              Run.firstNonFiniteAt);
+    if (Run.frame == 0)
+        Print("failed: no frame was played, so nothing was checked\n");
+    Print("%s\n", sound ? "checks passed" : "checks FAILED");
     return sound;
 }
 

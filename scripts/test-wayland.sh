@@ -5,7 +5,8 @@
 # full-screen in it. Checks that the run draws hands (a screenshot), does not
 # hold off the desktop's idle timers, and ends with status 0 through its
 # normal end on a key (wtype), a click and a real pointer move (a virtual
-# pointer, scripts/wayland-pointer.py), each within a bounded time.
+# pointer, scripts/wayland-pointer.py), each within a bounded time; and that
+# the compositor killed under a run is named, with status 1.
 #   scripts/test-wayland.sh [BUILD]        (default: build)
 # As root, the compositor's user is made for the run and removed again; as
 # anyone else, everything runs as that user.
@@ -185,5 +186,25 @@ start_host
 still_running "by itself"
 as_user "${client[@]}" -- python3 "$work/bin/wayland-pointer.py" move "$SETTLE_MS"
 expect_end "a pointer move"
+
+# The compositor going away under a run: one line naming the lost display,
+# and status 1, never the quiet end of a run the user ended.
+start_host
+still_running "by itself"
+kill -KILL "$sway"
+wait "$sway" 2> /dev/null || true
+sway=
+for _ in $(seq $((END_LIMIT * 10))); do
+  kill -0 "$host" 2> /dev/null || break
+  sleep 0.1
+done
+kill -0 "$host" 2> /dev/null && fail "the compositor's end did not end the run within $END_LIMIT s"
+status=0
+wait "$host" || status=$?
+host=
+[ "$status" -eq 1 ] || { cat "$work/host.err" >&2; fail "after the compositor's end the host ended with status $status"; }
+grep -q "^knucklebrawl: lost the Wayland display $wayland: " "$work/host.err" ||
+  { cat "$work/host.err" >&2; fail "the host did not name the lost display"; }
+echo "test-wayland: the compositor's end is named, with status 1"
 
 echo "test-wayland: passed"

@@ -5,12 +5,15 @@
 //   "Name"=hex(N):2a,00,...        any other value: its type number and bytes
 //   "Name"=hex:2a,00               type 3 (binary), as .reg files write it
 // with blanks allowed around the name, the '=', the value and each byte, and
-// "dword:" and "hex" in any case. Lines end in LF or CRLF; the file may
-// begin with a byte-order mark. Comments (';' or '#'), [section] lines and
+// "dword:" and "hex" in any case. Lines end in LF, CRLF or CR alone. The
+// file is UTF-8, or UTF-16 of either byte order when it begins with that
+// byte-order mark (as registry editors export); a save writes it back in
+// the encoding it was read in. Comments (';' or '#'), [section] lines and
 // any line that is no value are skipped when reading and kept as they are
 // when saving: a save rewrites the lines of the values it sets in place
 // (name, indentation and line end kept), appends the values the file lacks,
-// and leaves every other byte alone. Reading never writes.
+// and leaves every other byte alone. Reading never writes; a file in which
+// no line is a value is read as empty, and the reader says so.
 //
 // Nothing here throws: paths and text live in fixed buffers, and the key,
 // the one allocation, fails as a failure result.
@@ -35,8 +38,12 @@ namespace {
 // Four settings take some hundred bytes; anything far larger is not ours.
 // A save never makes the file larger than this, so that it stays readable.
 constexpr size_t MAX_FILE_BYTES = 64 * 1024;
+// Two bytes of UTF-16 take at most three of UTF-8.
+constexpr size_t MAX_TEXT_BYTES = MAX_FILE_BYTES / 2 * 3;
 constexpr char BYTE_ORDER_MARK[] = "\xEF\xBB\xBF";
 constexpr size_t BYTE_ORDER_MARK_BYTES = sizeof BYTE_ORDER_MARK - 1;
+constexpr char UTF16_LE_MARK[] = "\xFF\xFE", UTF16_BE_MARK[] = "\xFE\xFF";
+constexpr size_t UTF16_MARK_BYTES = 2;
 constexpr uint32_t TYPE_BINARY = 3;
 // The kernel follows no more links than this in one path either.
 constexpr int MAX_LINKS = 40;
@@ -153,9 +160,17 @@ int FindSaveTarget(const Path& file, Path& target)
 
 }  // namespace
 
+enum class Encoding { Utf8, Utf16Le, Utf16Be };
+
 struct SettingsKey {
     Path target;                    // the file a save replaces
-    char text[MAX_FILE_BYTES + 1];  // the file as read, then as it will be saved
+    char file[MAX_FILE_BYTES + 1];  // the file's bytes, as read or as encoded for a save
+    size_t fileBytes = 0;
+    Encoding encoding = Encoding::Utf8;
+    // The file as UTF-8 text without a UTF-16 byte-order mark, then as it
+    // will be saved; a lone surrogate of UTF-16 is kept as its own
+    // three-byte sequence, so that a save gives it back unchanged.
+    char text[MAX_TEXT_BYTES + 1];
     size_t length = 0;
     bool writable = false;
     bool existed = false;  // a save keeps the mode of the file it replaces
@@ -168,6 +183,127 @@ namespace {
 // ---- Reading ---------------------------------------------------------------------
 
 enum class FileState { Read, Missing, Refused };
+
+constexpr char NOT_UTF16[] = "The file begins as UTF-16 but has an odd number of bytes";
+
+uint32_t Utf16Unit(const char* at, Encoding encoding)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(at);
+    return encoding == Encoding::Utf16Le ? uint32_t(bytes[0] | bytes[1] << 8) : uint32_t(bytes[0] << 8 | bytes[1]);
+}
+
+bool IsHighSurrogate(uint32_t unit)
+{
+    return unit >= 0xD800 && unit < 0xDC00;
+}
+
+bool IsLowSurrogate(uint32_t unit)
+{
+    return unit >= 0xDC00 && unit < 0xE000;
+}
+
+// Appends the code point as UTF-8 (surrogates as three bytes, like any
+// other code point below 0x10000).
+size_t PutUtf8(uint32_t point, char* out)
+{
+    if (point < 0x80) {
+        out[0] = char(point);
+        return 1;
+    }
+    if (point < 0x800) {
+        out[0] = char(0xC0 | point >> 6);
+        out[1] = char(0x80 | (point & 0x3F));
+        return 2;
+    }
+    if (point < 0x10000) {
+        out[0] = char(0xE0 | point >> 12);
+        out[1] = char(0x80 | (point >> 6 & 0x3F));
+        out[2] = char(0x80 | (point & 0x3F));
+        return 3;
+    }
+    out[0] = char(0xF0 | point >> 18);
+    out[1] = char(0x80 | (point >> 12 & 0x3F));
+    out[2] = char(0x80 | (point >> 6 & 0x3F));
+    out[3] = char(0x80 | (point & 0x3F));
+    return 4;
+}
+
+// The key's file, after its byte-order mark, as text. False when UTF-16
+// has an odd number of bytes.
+bool DecodeFile(SettingsKey* key)
+{
+    const bool littleEndian = key->fileBytes >= UTF16_MARK_BYTES && std::memcmp(key->file, UTF16_LE_MARK, 2) == 0;
+    const bool bigEndian = key->fileBytes >= UTF16_MARK_BYTES && std::memcmp(key->file, UTF16_BE_MARK, 2) == 0;
+    if (!littleEndian && !bigEndian) {
+        key->encoding = Encoding::Utf8;
+        std::memcpy(key->text, key->file, key->fileBytes);
+        key->length = key->fileBytes;
+        return true;
+    }
+    key->encoding = littleEndian ? Encoding::Utf16Le : Encoding::Utf16Be;
+    if (key->fileBytes % 2 != 0)
+        return false;
+    key->length = 0;
+    for (size_t at = UTF16_MARK_BYTES; at < key->fileBytes; at += 2) {
+        uint32_t point = Utf16Unit(key->file + at, key->encoding);
+        if (IsHighSurrogate(point) && at + 2 < key->fileBytes) {
+            const uint32_t low = Utf16Unit(key->file + at + 2, key->encoding);
+            if (IsLowSurrogate(low)) {
+                point = 0x10000 + ((point - 0xD800) << 10) + (low - 0xDC00);
+                at += 2;
+            }
+        }
+        key->length += PutUtf8(point, key->text + key->length);
+    }
+    return true;
+}
+
+// The file's bytes that a span of the text takes: its own length in UTF-8,
+// two bytes a unit in UTF-16.
+size_t FileBytesOf(const SettingsKey* key, const char* text, size_t length)
+{
+    if (key->encoding == Encoding::Utf8)
+        return length;
+    size_t bytes = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const auto byte = uint8_t(text[i]);
+        if ((byte & 0xC0) != 0x80)
+            bytes += byte >= 0xF0 ? 4 : 2;
+    }
+    return bytes;
+}
+
+// The key's text as the file's bytes, in the encoding it was read in.
+void EncodeFile(SettingsKey* key)
+{
+    if (key->encoding == Encoding::Utf8) {
+        std::memcpy(key->file, key->text, key->length);
+        key->fileBytes = key->length;
+        return;
+    }
+    const bool littleEndian = key->encoding == Encoding::Utf16Le;
+    std::memcpy(key->file, littleEndian ? UTF16_LE_MARK : UTF16_BE_MARK, UTF16_MARK_BYTES);
+    key->fileBytes = UTF16_MARK_BYTES;
+    const auto putUnit = [&](uint32_t unit) {
+        key->file[key->fileBytes + (littleEndian ? 0 : 1)] = char(unit & 0xFF);
+        key->file[key->fileBytes + (littleEndian ? 1 : 0)] = char(unit >> 8);
+        key->fileBytes += 2;
+    };
+    for (size_t i = 0; i < key->length;) {
+        const auto byte = uint8_t(key->text[i]);
+        const size_t count = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+        uint32_t point = count == 1 ? byte : byte & (0xFF >> (count + 1));
+        for (size_t k = 1; k < count; ++k)
+            point = point << 6 | (uint8_t(key->text[i + k]) & 0x3F);
+        i += count;
+        if (point < 0x10000) {
+            putUnit(point);
+        } else {
+            putUnit(0xD800 + ((point - 0x10000) >> 10));
+            putUnit(0xDC00 + ((point - 0x10000) & 0x3FF));
+        }
+    }
+}
 
 // The whole file, when it is a regular file of at most MAX_FILE_BYTES. A
 // pipe would block the reader and a device may never end: neither is a
@@ -190,21 +326,24 @@ FileState ReadSettingsText(const char* file, SettingsKey* key, const char** reas
         *reason = NOT_REGULAR;
     else if (size_t(info.st_size) > MAX_FILE_BYTES)
         *reason = std::strerror(EFBIG);
+    key->fileBytes = 0;
     key->length = 0;
     key->mode = info.st_mode & 07777;
     while (!*reason) {
-        const ssize_t n = read(fd, key->text + key->length, sizeof key->text - key->length);
+        const ssize_t n = read(fd, key->file + key->fileBytes, sizeof key->file - key->fileBytes);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             *reason = std::strerror(errno);
         if (n <= 0)
             break;
-        key->length += size_t(n);
-        if (key->length > MAX_FILE_BYTES)
+        key->fileBytes += size_t(n);
+        if (key->fileBytes > MAX_FILE_BYTES)
             *reason = std::strerror(EFBIG);
     }
     close(fd);
+    if (!*reason && !DecodeFile(key))
+        *reason = NOT_UTF16;
     return *reason ? FileState::Refused : FileState::Read;
 }
 
@@ -221,21 +360,24 @@ struct Line {
 
 size_t FirstLine(const SettingsKey* key)
 {
-    const bool marked =
-        key->length >= BYTE_ORDER_MARK_BYTES && std::memcmp(key->text, BYTE_ORDER_MARK, BYTE_ORDER_MARK_BYTES) == 0;
+    const bool marked = key->encoding == Encoding::Utf8 && key->length >= BYTE_ORDER_MARK_BYTES &&
+        std::memcmp(key->text, BYTE_ORDER_MARK, BYTE_ORDER_MARK_BYTES) == 0;
     return marked ? BYTE_ORDER_MARK_BYTES : 0;
 }
 
+// A line ends at LF, CRLF or a CR alone.
 bool NextLine(const SettingsKey* key, size_t at, Line* line)
 {
     if (at >= key->length)
         return false;
-    const auto* newline = static_cast<const char*>(std::memchr(key->text + at, '\n', key->length - at));
+    size_t end = at;
+    while (end < key->length && key->text[end] != '\n' && key->text[end] != '\r')
+        ++end;
     line->begin = at;
-    line->end = newline ? size_t(newline - key->text) : key->length;
-    line->next = newline ? line->end + 1 : key->length;
-    if (line->end > at && key->text[line->end - 1] == '\r')
-        --line->end;
+    line->end = end;
+    line->next = end;
+    if (end < key->length)
+        line->next += key->text[end] == '\r' && end + 1 < key->length && key->text[end + 1] == '\n' ? 2 : 1;
     return true;
 }
 
@@ -377,13 +519,29 @@ bool FindValue(const SettingsKey* key, const char* name, ValueLine* value)
     return false;
 }
 
+// Whether some line is a value, or else the file holds nothing but blanks.
+bool HoldsValueOrNothing(const SettingsKey* key)
+{
+    bool blank = true;
+    ValueLine value;
+    for (size_t at = FirstLine(key); NextLine(key, at, &value.line); at = value.line.next) {
+        if (ParseValue(key->text + value.line.begin, key->text + value.line.end, &value))
+            return true;
+        blank =
+            blank && SkipBlanks(key->text + value.line.begin, key->text + value.line.end) == key->text + value.line.end;
+    }
+    return blank;
+}
+
 // ---- Saving ---------------------------------------------------------------------
 
 // Replaces removed bytes at `at` with inserted ones; false when the file
 // would grow past what a reader takes.
 bool Splice(SettingsKey* key, size_t at, size_t removed, const char* inserted, size_t count)
 {
-    if (key->length - removed + count > MAX_FILE_BYTES)
+    const size_t fileBytes = FileBytesOf(key, key->text, key->length) - FileBytesOf(key, key->text + at, removed) +
+        FileBytesOf(key, inserted, count) + (key->encoding == Encoding::Utf8 ? 0 : UTF16_MARK_BYTES);
+    if (fileBytes > MAX_FILE_BYTES)
         return false;
     std::memmove(key->text + at + count, key->text + at + removed, key->length - at - removed);
     std::memcpy(key->text + at, inserted, count);
@@ -399,8 +557,10 @@ bool Append(SettingsKey* key, const char* text)
 // New lines end as the file's first line does.
 const char* LineEnd(const SettingsKey* key)
 {
-    const auto* newline = static_cast<const char*>(std::memchr(key->text, '\n', key->length));
-    return newline && newline > key->text && newline[-1] == '\r' ? "\r\n" : "\n";
+    Line line;
+    if (!NextLine(key, 0, &line) || line.end == key->length || key->text[line.end] == '\n')
+        return "\n";
+    return line.next - line.end == 2 ? "\r\n" : "\r";
 }
 
 // A new file beside target with the given permissions (the process's
@@ -428,15 +588,16 @@ int CreateTemporary(const char* target, mode_t mode, Path& temporary)
 // Temporary file, flush, rename: the old file stays whole until the new one
 // is complete. The file keeps its mode; a new one gets what the user's
 // umask gives any new file. 0, or the error.
-int Commit(const SettingsKey* key)
+int Commit(SettingsKey* key)
 {
     Path temporary;
     const int fd = CreateTemporary(key->target, key->existed ? 0600 : 0666, temporary);
     if (fd < 0)
         return errno;
+    EncodeFile(key);
     int error = key->existed && fchmod(fd, key->mode) != 0 ? errno : 0;
-    for (size_t done = 0; !error && done < key->length;) {
-        const ssize_t n = write(fd, key->text + done, key->length - done);
+    for (size_t done = 0; !error && done < key->fileBytes;) {
+        const ssize_t n = write(fd, key->file + done, key->fileBytes - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -467,6 +628,11 @@ SettingsKey* OpenSettingsKey(const char* subkey)
     if (!key || ReadSettingsText(file, key, &reason) != FileState::Read) {
         delete key;
         return nullptr;
+    }
+    if (!HoldsValueOrNothing(key)) {
+        char notice[sizeof file + 96];
+        std::snprintf(notice, sizeof notice, "no line of the settings file %s is a setting; using the defaults", file);
+        ShowNotice(notice);
     }
     return key;
 }
@@ -549,7 +715,7 @@ bool SetSettingsDword(SettingsKey* key, const char* name, uint32_t number, Setti
         const char* end = LineEnd(key);
         if (key->length == 0)
             set = Append(key, "; Knucklebrawl settings") && Append(key, end);
-        else if (key->text[key->length - 1] != '\n')
+        else if (key->text[key->length - 1] != '\n' && key->text[key->length - 1] != '\r')
             set = Append(key, end);
         set = set && Append(key, "\"") && Append(key, name) && Append(key, "\"=dword:") && Append(key, digits) &&
             Append(key, end);

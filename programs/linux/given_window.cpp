@@ -14,6 +14,7 @@
 #include "kit/display_watch.h"
 #include "kit/frame_step.h"
 #include "kit/module_api.h"
+#include "programs/linux/lost_display.h"
 #include "programs/linux/window_mode.h"
 
 namespace {
@@ -145,6 +146,10 @@ int RunOnWindow(GivenWindow* given, const HostOptions& options)
     // four bytes a pixel each.
     if (!RoomForGlDriver(size_t(given->width) * size_t(given->height) * 12))
         return 1;
+    int glxErrors = 0, glxEvents = 0;
+    if (!glXQueryExtension(given->display, &glxErrors, &glxEvents))
+        return Fail("knucklebrawl: the display %s has no GLX, the X extension OpenGL draws through\n",
+                    DisplayString(given->display));
 
     // The context must suit the window's own visual: the window is not ours
     // to change.
@@ -203,6 +208,7 @@ int RunGivenWindow(const HostOptions& options)
                     name ? "'" + std::string(name) + "'" : std::string("(DISPLAY is not set)"));
     }
     XSetErrorHandler(CountXError);
+    SayWhenTheXDisplayIsLost();
     given.window = ChooseWindow(given.display, options);
     const int status = RunOnWindow(&given, options);
     XCloseDisplay(given.display);

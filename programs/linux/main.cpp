@@ -67,13 +67,13 @@ int RunWindowOrFallBack(const HostOptions& options)
     const WindowResult result = RunOwnWindow(options);
     if (!result.noDisplay)
         return result.status;
-    std::fprintf(stderr, "knucklebrawl: no display (%s); rendering %d frames into ./%s instead\n",
-                 result.reason.c_str(), FALLBACK_FRAMES, FALLBACK_FOLDER);
     HostOptions render = options;
     render.renderFolder = FALLBACK_FOLDER;
     render.frames = FALLBACK_FRAMES;
     render.run.delayMicroseconds = 0;  // paces a screen that is not there
-    const int status = RunRender(render);
+    const std::string start = "knucklebrawl: no display (" + result.reason + "); rendering " +
+        std::to_string(FALLBACK_FRAMES) + " frames into ./" + FALLBACK_FOLDER + " instead\n";
+    const int status = RunRender(render, start);
     // A stopped render has named what it wrote.
     if (status == 0 && !StopSignalled())
         std::fprintf(stderr, "knucklebrawl: wrote ./%s/frame-0000.png to frame-%04d.png and sheet.png\n",

@@ -9,62 +9,77 @@
 
 #include "contract/host_channel.h"
 
-const char HOST_USAGE[] =
-    "Usage: knucklebrawl [OPTION]...\n"
-    "Runs the Knucklebrawl screensaver in a window; ends on a key, a mouse button or a mouse move.\n"
-    "\n"
-    "Where it draws:\n"
-    "  --fullscreen              cover the whole screen\n"
-    "  --size WxH                window or image size (window 1024x768 or what fits the screen,\n"
-    "                            --render 640x480)\n"
-    "  --window-id ID            draw into the existing X window ID (decimal or 0x hex);\n"
-    "                            only SIGINT, SIGTERM or the window's end stop it\n"
-    "  --root                    draw on the root window (or $XSCREENSAVER_WINDOW when set)\n"
-    "\n"
-    "How it runs:\n"
-    "  --max-fps N               cap the window's frame rate (default 60; 0: no cap)\n"
-    "  --delay MICROSECONDS      pause this long after every frame (default 0; 30000 in a given\n"
-    "                            window or the root window, as screensaver daemons have it)\n"
-    "  --show-fps                show the frame rate in a corner\n"
-    "  --antialias, --no-antialias\n"
-    "                            smooth edges with 4 samples a pixel, or not (default: on for\n"
-    "                            --render; in a window on where the renderer is a graphics\n"
-    "                            processor, off where it is software, which pays dearly for it)\n"
-    "  --stats                   print frame-time statistics when the run ends\n"
-    "  --seed S                  fix the random seed (0 to 4294967295) for a reproducible run\n"
-    "  --module PATH             load this module library instead of the installed one\n"
-    "  --display NAME            the X display to draw on (default $DISPLAY)\n"
-    "\n"
-    "The scene, for this run only (the settings file is left as it is):\n"
-    "  --hands N                 hands in the crowd (1 to 1000)\n"
-    "  --hand-size P             hand size in percent (1 to 1000)\n"
-    "  --background, --no-background\n"
-    "                            the plasma background box on or off\n"
-    "  --skin-tones, --no-skin-tones\n"
-    "                            skin textures instead of coloured hands, or not\n"
-    "\n"
-    "Other modes:\n"
-    "  --render DIR --frames N   draw N frames without a display into DIR/frame-NNNN.png\n"
-    "                            and a contact sheet DIR/sheet.png\n"
-    "  --fps F                   frames per simulated second for --render (default 30)\n"
-    "                            and --simulate (default 60)\n"
-    "  --simulate SECONDS        run the game without a display and print its events\n"
-    "  --settings                open the settings dialog\n"
-    "  --version                 print the program's and the module's version\n"
-    "  --help                    print this help\n"
-    "\n"
-    "Screensaver daemons may use one dash: -root, -window-id, -delay, -hands, -hand-size,\n"
-    "-background, -no-background, -skin-tones, -no-skin-tones, -display, -fps for --show-fps,\n"
-    "-window for a window of its own and -h for --help; -visual VISUAL, -install and -noinstall\n"
-    "are accepted and ignored (the window's own visual and colour map are always used).\n"
-    "Without --window-id, --root, --fullscreen or --size, a window id in $XSCREENSAVER_WINDOW\n"
-    "is drawn into.\n"
-    "Without a display the window mode renders 12 seconds (360 frames) into ./knucklebrawl-frames.\n"
-    "Settings are read from $XDG_CONFIG_HOME/Grommetworks/KBRWL (default ~/.config).\n";
+const char HOST_USAGE[] = "Usage: knucklebrawl [OPTION]...\n"
+                          "Runs the Knucklebrawl screensaver in a window; ends on a key, a mouse button\n"
+                          "or a mouse move.\n"
+                          "\n"
+                          "Where it draws:\n"
+                          "  --fullscreen            cover the whole screen\n"
+                          "  --size WxH              window or image size (window 1024x768 or what fits\n"
+                          "                          the screen, --render 640x480)\n"
+                          "  --window-id ID          draw into the existing X window ID (decimal or 0x\n"
+                          "                          hex); only SIGINT, SIGTERM or the window's end stop\n"
+                          "                          it\n"
+                          "  --root                  draw on the root window (or $XSCREENSAVER_WINDOW\n"
+                          "                          when set)\n"
+                          "  --display NAME          the X display to draw on (default $DISPLAY); one\n"
+                          "                          that cannot be reached is an error\n"
+                          "\n"
+                          "How it runs:\n"
+                          "  --max-fps N             cap the window's frame rate (default 60; 0: none)\n"
+                          "  --delay MICROSECONDS    pause this long after every frame (default 0; 30000\n"
+                          "                          in a given window or the root window, as\n"
+                          "                          screensaver daemons have it)\n"
+                          "  --show-fps              show the frame rate in a corner\n"
+                          "  --antialias, --no-antialias\n"
+                          "                          smooth edges with 4 samples a pixel, or not\n"
+                          "                          (default: on for --render; in a window on where the\n"
+                          "                          renderer is a graphics processor, off where it is\n"
+                          "                          software, which pays dearly for it)\n"
+                          "  --stats                 print frame-time statistics when the run ends\n"
+                          "  --seed S                fix the random seed (0 to 4294967295) for a\n"
+                          "                          reproducible run\n"
+                          "  --module PATH           load this module library instead of the installed\n"
+                          "                          one\n"
+                          "\n"
+                          "The scene, for this run only (the settings file is left as it is):\n"
+                          "  --hands N               hands in the crowd (1 to 1000)\n"
+                          "  --hand-size P           hand size in percent (1 to 1000)\n"
+                          "  --background, --no-background\n"
+                          "                          the plasma background box on or off\n"
+                          "  --skin-tones, --no-skin-tones\n"
+                          "                          skin textures instead of coloured hands, or not\n"
+                          "\n"
+                          "Other modes:\n"
+                          "  --render DIR --frames N draw N frames without a display into\n"
+                          "                          DIR/frame-NNNN.png and a contact sheet DIR/sheet.png\n"
+                          "                          (the frames and sheet of an earlier run there are\n"
+                          "                          removed first)\n"
+                          "  --fps F                 frames per simulated second for --render (default\n"
+                          "                          30) and --simulate (default 60)\n"
+                          "  --simulate SECONDS      run the game without a display and print its events\n"
+                          "  --settings              open the settings dialog\n"
+                          "  --version               print the program's and the module's version\n"
+                          "  --help                  print this help\n"
+                          "\n"
+                          "Screensaver daemons may use one dash: -root, -window-id, -delay, -hands,\n"
+                          "-hand-size, -background, -no-background, -skin-tones, -no-skin-tones,\n"
+                          "-display, -fps for --show-fps, -window for a window of its own and -h for\n"
+                          "--help; -visual VISUAL, -install and -noinstall are accepted and ignored (the\n"
+                          "window's own visual and colour map are always used).\n"
+                          "Without --window-id, --root, --fullscreen or --size, a window id in\n"
+                          "$XSCREENSAVER_WINDOW is drawn into.\n"
+                          "Without a display (none set, or $DISPLAY unreachable) the window mode renders\n"
+                          "12 seconds (360 frames) into ./knucklebrawl-frames.\n"
+                          "Settings are read from $XDG_CONFIG_HOME/Grommetworks/KBRWL (default\n"
+                          "~/.config).\n";
 
 namespace {
 
 constexpr int MAX_SIDE = 16384;
+// What the daemon's settings panel shows for a control it passes nothing
+// for (packaging/knucklebrawl.xml): a slider or check box at its default.
+constexpr int32_t PANEL_HANDS = 20, PANEL_HAND_SIZE = 200;
 // Window ids are 29 bits on the wire; anything a 32-bit id can hold is let
 // through for the server to judge.
 constexpr unsigned long long MAX_WINDOW_ID = 0xFFFFFFFFull;
@@ -261,6 +276,17 @@ bool ChooseWindowTarget(const std::vector<GivenOption>& given, const char* daemo
     return true;
 }
 
+// Whether the window mode draws into the window the daemon passes in the
+// environment (ChooseWindowTarget's rule).
+bool DaemonWindowUsed(const std::vector<GivenOption>& given, const char* daemonWindow)
+{
+    const bool ownOrGiven = std::ranges::any_of(given, [](const GivenOption& option) {
+        return Named(option, "--window-id") || Named(option, "--fullscreen") || Named(option, "--size") ||
+            Named(option, "--window");
+    });
+    return daemonWindow && *daemonWindow && !ownOrGiven;
+}
+
 }  // namespace
 
 bool ParseHostOptions(int argc, const char* const* argv, const char* daemonWindow, HostOptions* options,
@@ -294,7 +320,11 @@ bool ParseHostOptions(int argc, const char* const* argv, const char* daemonWindo
         if (option.rule->modes == 0 || (options->mode == Version && !Named(option, "--module")))
             continue;
         if (!(option.rule->modes & Bit(options->mode)))
-            return OptionError(error, option.spelled + " does not apply to " + ModeName(options->mode));
+            return OptionError(error,
+                               option.spelled + " does not apply to " + ModeName(options->mode) +
+                                   (options->mode == Window && Named(option, "--fps")
+                                        ? "; --max-fps N caps a window's frame rate"
+                                        : ""));
         if (!(IsRunOption(option) ? ApplyRunOption(option, &options->run, error)
                                   : ApplyHostOption(option, options, error)))
             return false;
@@ -306,6 +336,18 @@ bool ParseHostOptions(int argc, const char* const* argv, const char* daemonWindo
         return OptionError(error, "--render needs --frames N");
     if (options->mode == Window && !ChooseWindowTarget(given, daemonWindow, options, error))
         return false;
+    // The daemon runs the program on the root window or in the window it
+    // passes, and passes only the options its panel's controls have moved
+    // from their defaults. What the panel shows is what is drawn: a control
+    // left at its default stands for that default, not for the settings file.
+    const bool daemonRun = options->target == WindowTarget::RootWindow || DaemonWindowUsed(given, daemonWindow);
+    if (options->mode == Window && daemonRun) {
+        RunSettings& settings = options->run.settings;
+        settings.maxHands = settings.maxHands.value_or(PANEL_HANDS);
+        settings.handSize = settings.handSize.value_or(PANEL_HAND_SIZE);
+        settings.drawBackground = settings.drawBackground.value_or(false);
+        settings.skinTones = settings.skinTones.value_or(false);
+    }
     // In a window a screensaver daemon gives, the daemon's own default pause.
     const bool delayGiven =
         std::ranges::any_of(given, [](const GivenOption& option) { return Named(option, "--delay"); });

@@ -1,6 +1,7 @@
 // A window of its own, through SDL2.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "kit/display_watch.h"
 #include "kit/frame_step.h"
 #include "kit/mouse_watch.h"
+#include "programs/linux/lost_display.h"
 #include "programs/linux/window_mode.h"
 
 namespace {
@@ -27,6 +29,7 @@ constexpr int DEFAULT_WIDTH = 1024, DEFAULT_HEIGHT = 768;
 struct OwnWindow {
     SDL_Window* window = nullptr;
     MouseWatch mouse;
+    bool displayLost = false;  // the Wayland compositor went away
 };
 
 // On X, another program may destroy the window under the run; the errors
@@ -53,6 +56,7 @@ void WatchForDestruction(SDL_Window* window)
     XWindowOfRun = info.info.x11.window;
     XWindowGone = false;
     XSetErrorHandler(NoteXError);
+    SayWhenTheXDisplayIsLost();
 }
 
 // Whether the event is one that ends a screensaver run.
@@ -69,13 +73,35 @@ bool EndsRun(const SDL_Event& event, MouseWatch* mouse)
     }
 }
 
+// Whether the window's Wayland connection has failed, as when the
+// compositor goes away: the video system then reports a quit like any other.
+// The client library is the one the video system opened for itself, so its
+// function is looked up there rather than linked.
+bool WaylandDisplayLost(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND)
+        return false;
+    void* library = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (!library)
+        return false;
+    using GetError = int (*)(wl_display*);
+    const auto getError = reinterpret_cast<GetError>(dlsym(library, "wl_display_get_error"));
+    const bool lost = getError && getError(info.info.wl.display) != 0;
+    dlclose(library);
+    return lost;
+}
+
 bool HandleEvents(void* system)
 {
     auto* own = static_cast<OwnWindow*>(system);
     SDL_Event event;
     while (SDL_PollEvent(&event))
-        if (EndsRun(event, &own->mouse))
+        if (EndsRun(event, &own->mouse)) {
+            own->displayLost = event.type == SDL_QUIT && WaylandDisplayLost(own->window);
             return false;
+        }
     return !XWindowGone;
 }
 
@@ -103,12 +129,49 @@ WindowResult NoDisplay(const std::string& reason)
     return result;
 }
 
+// Whether the name has the shape of an X display: [host]:number[.screen].
+bool IsDisplayName(const std::string& name)
+{
+    const size_t colon = name.rfind(':');
+    if (colon == std::string::npos || colon + 1 == name.size())
+        return false;
+    const std::string number = name.substr(colon + 1);
+    const size_t dot = number.find('.');
+    const auto digits = [](const std::string& text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    };
+    return digits(number.substr(0, dot)) && (dot == std::string::npos || digits(number.substr(dot + 1)));
+}
+
+// Why the X display cannot be reached, or empty when it can. Asked of Xlib
+// directly, before the video system tries its other drivers, whose own
+// complaints about an environment that was never meant for them are no
+// reason the user needs.
+std::string UnreachableXDisplay(const std::string& name)
+{
+    if (!IsDisplayName(name))
+        return "'" + name + "' is not an X display name (such as :0)";
+    Display* display = XOpenDisplay(name.c_str());
+    if (!display)
+        return "the X display '" + name + "' cannot be reached";
+    XCloseDisplay(display);
+    return {};
+}
+
 // Starts SDL's video on a driver that shows windows on a screen. Empty when
-// it did; otherwise why not, with SDL stopped again.
+// it did; otherwise why not, with SDL stopped again. An X display that cannot
+// be reached, with no Wayland display beside it, is the reason itself.
 std::string StartVideo()
 {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!display && !wayland)
         return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    if (display && !wayland) {
+        const std::string unreachable = UnreachableXDisplay(display);
+        if (!unreachable.empty())
+            return unreachable;
+    }
     // The host handles SIGINT and SIGTERM itself, the same way in every mode.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // SDL holds off the system's idle timers by default; a screensaver must
@@ -211,6 +274,16 @@ bool FindDisplay(std::string* reason)
 WindowResult RunOwnWindow(const HostOptions& options)
 {
     const DisplayWatch watch(DisplayName());
+    // A display the user named is the one wanted: no stand-in will do.
+    if (!options.display.empty()) {
+        const std::string unreachable = UnreachableXDisplay(options.display);
+        if (!unreachable.empty()) {
+            std::fprintf(stderr, "knucklebrawl: %s (--display)\n", unreachable.c_str());
+            WindowResult result;
+            result.status = 1;
+            return result;
+        }
+    }
     const std::string noVideo = StartVideo();
     if (!noVideo.empty())
         return NoDisplay(noVideo);
@@ -263,6 +336,12 @@ WindowResult RunOwnWindow(const HostOptions& options)
         result.status = RunModule(module, options.run, FrameSurface{&own, HandleEvents, GetSize, Present, Hide},
                                   LivePacing(options.run));
         UnloadModule(&module);
+    }
+    if (own.displayLost) {
+        std::fprintf(stderr,
+                     "knucklebrawl: lost the Wayland display %s: its compositor went away or the connection broke\n",
+                     std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "wayland-0");
+        result.status = 1;
     }
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(own.window);

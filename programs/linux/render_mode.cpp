@@ -1,5 +1,6 @@
 #include "programs/linux/render_mode.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +34,47 @@ bool MakeFolder(const std::string& folder)
     }
     std::fprintf(stderr, "knucklebrawl: cannot create the folder %s: %s\n", folder.c_str(), std::strerror(errno));
     return false;
+}
+
+// A name this mode writes: frame-NNNN.png or sheet.png.
+bool IsRenderOutput(const char* name)
+{
+    if (std::strcmp(name, "sheet.png") == 0)
+        return true;
+    return std::strlen(name) == 14 && std::strncmp(name, "frame-", 6) == 0 && std::strcmp(name + 10, ".png") == 0 &&
+        std::all_of(name + 6, name + 10, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Removes the frames and sheet of an earlier run, so that the folder holds
+// this run's alone; nothing else in it is touched. False, having said why,
+// when one cannot be removed.
+bool RemoveEarlierOutput(const std::string& folder)
+{
+    DIR* listing = opendir(folder.c_str());
+    if (!listing) {
+        std::fprintf(stderr, "knucklebrawl: cannot read the folder %s: %s\n", folder.c_str(), std::strerror(errno));
+        return false;
+    }
+    int removed = 0;
+    bool removedAll = true;
+    while (const dirent* entry = readdir(listing)) {
+        if (!IsRenderOutput(entry->d_name))
+            continue;
+        const std::string path = folder + "/" + entry->d_name;
+        if (unlink(path.c_str()) == 0) {
+            ++removed;
+        } else {
+            std::fprintf(stderr, "knucklebrawl: cannot remove %s of an earlier run: %s\n", path.c_str(),
+                         std::strerror(errno));
+            removedAll = false;
+            break;
+        }
+    }
+    closedir(listing);
+    if (removed > 0)
+        std::fprintf(stderr, "knucklebrawl: removed %d frames and sheets of an earlier run from %s\n", removed,
+                     folder.c_str());
+    return removedAll;
 }
 
 std::string FramePath(const std::string& folder, int frame)
@@ -121,10 +163,8 @@ bool TakeFrame(void* system)
 
 }  // namespace
 
-int RunRender(const HostOptions& options)
+int RunRender(const HostOptions& options, const std::string& startLine)
 {
-    if (!MakeFolder(options.renderFolder))
-        return 1;
     ModuleApi module;
     if (!LoadModule(options.run.modulePath, &module))
         return 1;
@@ -138,6 +178,12 @@ int RunRender(const HostOptions& options)
         UnloadModule(&module);
         return 1;
     }
+    if (!MakeFolder(options.renderFolder) || !RemoveEarlierOutput(options.renderFolder)) {
+        DestroyHeadlessGl(headless);
+        UnloadModule(&module);
+        return 1;
+    }
+    std::fputs(startLine.c_str(), stderr);
     const double fps = options.run.fps.value_or(DEFAULT_FPS);
     try {
         target.sheet = PlanContactSheet(options.frames, target.width, target.height, fps);

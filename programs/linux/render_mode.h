@@ -2,10 +2,14 @@
 // frame delta, each frame written as a PNG plus a contact sheet of the run.
 #pragma once
 
+#include <string>
+
 #include "programs/linux/options.h"
 
 inline constexpr int RENDER_DEFAULT_WIDTH = 640, RENDER_DEFAULT_HEIGHT = 480;
 
-// Renders options.frames frames into options.renderFolder. Returns the
-// process exit status.
-int RunRender(const HostOptions& options);
+// Renders options.frames frames into options.renderFolder, first removing
+// the frames and sheet an earlier run left there. Says startLine on
+// standard error once the module and the context are ready, before the
+// folder is touched. Returns the process exit status.
+int RunRender(const HostOptions& options, const std::string& startLine = {});

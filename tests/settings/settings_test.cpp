@@ -160,6 +160,97 @@ TEST_F(SettingsStore, AnOddLineIsSkippedAndEveryOtherLineIsRead)
     }
 }
 
+// UTF-16 of either byte order, as a registry editor exports, with its
+// byte-order mark.
+std::string Utf16(const std::u16string& text, bool littleEndian)
+{
+    std::string bytes = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char16_t unit : text) {
+        const char low = char(unit & 0xFF), high = char(unit >> 8);
+        bytes += littleEndian ? std::string{low, high} : std::string{high, low};
+    }
+    return bytes;
+}
+
+// A registry export as its editor writes it: UTF-16 and CRLF, with a
+// comment in letters beyond ASCII, a pair of surrogates and a lone one.
+const std::u16string EXPORT_BEFORE = u"Windows Registry Editor Version 5.00\r\n\r\n"
+                                     u"[HKEY_CURRENT_USER\\Software\\Grommetworks\\KBRWL]\r\n"
+                                     u"; \u00c9cran \U0001F590 \xD800!\r\n"
+                                     u"\"MaxHands\"=dword:00000005\r\n\"DrawBG\"=dword:00000001\r\n";
+const std::u16string EXPORT_AFTER = u"Windows Registry Editor Version 5.00\r\n\r\n"
+                                    u"[HKEY_CURRENT_USER\\Software\\Grommetworks\\KBRWL]\r\n"
+                                    u"; \u00c9cran \U0001F590 \xD800!\r\n"
+                                    u"\"MaxHands\"=dword:0000002a\r\n\"DrawBG\"=dword:00000001\r\n"
+                                    u"\"HandSize\"=dword:000000c8\r\n\"Skintone\"=dword:00000000\r\n";
+
+// Files in another encoding or with other line ends are read, and a save
+// keeps both: only the values' own text changes.
+TEST_F(SettingsStore, Utf16AndCrOnlyFilesAreReadAndSavedAsTheyCame)
+{
+    const struct {
+        const char* what;
+        std::string before, after;  // the file, and after a save of MaxHands 42
+    } cases[] = {
+        {"UTF-16, little-endian", Utf16(EXPORT_BEFORE, true), Utf16(EXPORT_AFTER, true)},
+        {"UTF-16, big-endian", Utf16(EXPORT_BEFORE, false), Utf16(EXPORT_AFTER, false)},
+        {"CR-only line ends", "; mine\r\"MaxHands\"=dword:00000005\r\"DrawBG\"=dword:00000001",
+         "; mine\r\"MaxHands\"=dword:0000002a\r\"DrawBG\"=dword:00000001\r\"HandSize\"=dword:000000c8\r"
+         "\"Skintone\"=dword:00000000\r"},
+        {"UTF-16 with CR-only line ends", Utf16(u"\"MaxHands\"=dword:00000005\r\"DrawBG\"=dword:00000001\r", true),
+         Utf16(u"\"MaxHands\"=dword:0000002a\r\"DrawBG\"=dword:00000001\r\"HandSize\"=dword:000000c8\r"
+               u"\"Skintone\"=dword:00000000\r",
+               true)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteWholeFile(file, c.before);
+        Settings = SettingsRecord{-1, -1, false, true};
+        LoadSettings();
+        ExpectSettings(5, 200, true, false);
+        Settings.MaxHands = 42;
+        SettingsFailure failure;
+        ASSERT_TRUE(SaveSettings(&failure)) << failure.place << ": " << failure.reason;
+        EXPECT_EQ(ReadWholeFile(file), c.after);
+        Settings = SettingsRecord{};
+        LoadSettings();
+        ExpectSettings(42, 200, true, false);
+    }
+}
+
+// A file that gives the defaults because not one of its lines is a value
+// says so, once, naming the file; one that gives them because it is empty
+// or holds only blanks, or has values, says nothing.
+TEST_F(SettingsStore, AFileWithNoReadableLineSaysSoOnce)
+{
+    const struct {
+        const char* what;
+        std::string text;
+        bool told;
+    } cases[] = {
+        {"lines that are no values", "MaxHands=50\nDrawBG=1\n", true},
+        {"comments alone", "; MaxHands 50\n# DrawBG 1\n", true},
+        {"UTF-16 without its byte-order mark", Utf16(u"\"MaxHands\"=dword:00000032\r\n", true).substr(2), true},
+        {"one value among lines that are not", "MaxHands=50\n\"DrawBG\"=dword:00000001\n", false},
+        {"an empty file", "", false},
+        {"blank lines", "\n  \r\n\t\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteWholeFile(file, c.text);
+        testing::internal::CaptureStderr();
+        LoadSettings();
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (c.told) {
+            const std::string notice =
+                "knucklebrawl: no line of the settings file " + file + " is a setting; using the defaults\n";
+            EXPECT_EQ(said, notice);
+        } else {
+            EXPECT_EQ(said, "");
+        }
+    }
+}
+
 TEST_F(SettingsStore, AFileWithNoValueYieldsTheDefaultsAndIsLeftUntouched)
 {
     const std::string noValue = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + "\nMaxHands=50\n";
@@ -387,6 +478,16 @@ TEST_F(SettingsStore, AFailedSaveSaysWhereAndWhyAndChangesNothing)
         {"the file has no room for the values it lacks",
          [&](const std::string&, const std::string& file) {
              WriteWholeFile(file, previous + std::string(64 * 1024 - previous.size() - 10, ';') + "\n");
+         },
+         "/Grommetworks/KBRWL", "File too large"},
+        {"a UTF-16 file with an odd number of bytes",
+         [](const std::string&, const std::string& file) {
+             WriteWholeFile(file, std::string("\xFF\xFE\"\0M\0a\0x\0H\0\"\0=", 15));
+         },
+         "/Grommetworks/KBRWL", "The file begins as UTF-16 but has an odd number of bytes"},
+        {"a UTF-16 file with no room for the values it lacks",
+         [&](const std::string&, const std::string& file) {
+             WriteWholeFile(file, Utf16(std::u16string(32 * 1024 - 40, u';') + u"\r\n", true));
          },
          "/Grommetworks/KBRWL", "File too large"},
         {"the settings file is a pipe",

@@ -301,6 +301,7 @@ TEST(Host, BadArgumentsExitWithStatusTwoAndSayWhich)
         {{"--simulate", "\t5"}, "--simulate"},
         {{"--background", "--no-background"}, "cannot be combined"},
         {{"-visual"}, "-visual needs a value"},
+        {{"--fps", "30"}, "--fps does not apply to the window mode; --max-fps N caps a window's frame rate"},
     };
     TempFolder folder;
     ASSERT_FALSE(folder.path.empty());
@@ -348,6 +349,97 @@ TEST(Host, StaleDisplayFallsBackToHeadlessFramesAndEnds)
         EXPECT_NE(outcome.err.find("knucklebrawl: no display ("), std::string::npos) << outcome.err;
         EXPECT_TRUE(std::filesystem::exists(folder.path + "/knucklebrawl-frames/sheet.png")) << (driver ? driver : "");
     }
+}
+
+// A display that cannot be reached is named as such, with none of the
+// libraries' complaints about an environment they were never meant for. One
+// the user names with --display is an error; one that $DISPLAY names alone
+// gives the fallback, which says why.
+TEST(Host, UnreachableDisplayIsNamedAndAGivenOneIsAnError)
+{
+    const std::string stale = UnservedDisplay();
+    ASSERT_FALSE(stale.empty());
+    const struct {
+        std::vector<std::string> arguments;
+        const char* display;  // $DISPLAY
+        int status;
+        std::string said;
+    } cases[] = {
+        {{}, stale.c_str(), 0, "no display (the X display '" + stale + "' cannot be reached); rendering 360 frames"},
+        {{}, "garbage", 0, "no display ('garbage' is not an X display name (such as :0)); rendering 360 frames"},
+        {{"--display", stale}, nullptr, 1, "the X display '" + stale + "' cannot be reached (--display)\n"},
+        {{"--display", "garbage"}, ":0", 1, "'garbage' is not an X display name (such as :0) (--display)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.arguments.empty() ? std::string("DISPLAY=") + c.display : c.arguments[1]));
+        TempFolder folder;
+        ASSERT_FALSE(folder.path.empty());
+        std::vector<std::string> arguments = {"--size", "16x12"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const ProgramRun outcome =
+            RunHost(folder.path, arguments,
+                    {{"DISPLAY", c.display}, {"WAYLAND_DISPLAY", nullptr}, {"XDG_RUNTIME_DIR", nullptr}});
+        EXPECT_EQ(outcome.status, c.status) << outcome.err;
+        EXPECT_NE(outcome.err.find("knucklebrawl: " + c.said), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err.find("XDG_RUNTIME_DIR"), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err.find("offscreen"), std::string::npos) << outcome.err;
+        EXPECT_EQ(std::filesystem::exists(folder.path + "/knucklebrawl-frames/sheet.png"), c.status == 0);
+        if (c.status != 0) {
+            EXPECT_FALSE(std::filesystem::exists(folder.path + "/knucklebrawl-frames"));
+        }
+    }
+}
+
+// Nothing is announced before it can start: a module that cannot be loaded
+// fails the fallback before it says it renders, and makes no folder.
+TEST(Host, FallbackThatCannotStartSaysNothingOfRenderingAndMakesNoFolder)
+{
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const ProgramRun outcome =
+        RunHost(folder.path, {"--module", "/nonexistent"}, {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find("/nonexistent"), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.find("rendering"), std::string::npos) << outcome.err;
+    EXPECT_FALSE(std::filesystem::exists(folder.path + "/knucklebrawl-frames"));
+}
+
+// A folder that holds an earlier run's frames ends with this run's alone;
+// the user's own files in it stay.
+TEST(Host, RenderRemovesTheFramesOfAnEarlierRun)
+{
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string out = folder.path + "/out";
+    ASSERT_EQ(RunHost(folder.path, {"--render", "out", "--frames", "5", "--size", "16x12"}).status, 0);
+    WriteWholeFile(out + "/notes.txt", "mine");
+    WriteWholeFile(out + "/frame-12.png", "mine too: not a name of this mode's");
+    const ProgramRun second = RunHost(folder.path, {"--render", "out", "--frames", "2", "--size", "16x12"});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_NE(second.err.find("removed 6 frames and sheets of an earlier run from out"), std::string::npos)
+        << second.err;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(out))
+        names.push_back(entry.path().filename().string());
+    std::ranges::sort(names);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"frame-0000.png", "frame-0001.png", "frame-12.png", "notes.txt", "sheet.png"}));
+}
+
+TEST(Host, HelpFitsEightyColumns)
+{
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const ProgramRun help = RunHost(folder.path, {"--help"});
+    ASSERT_EQ(help.status, 0);
+    size_t lines = 0;
+    for (size_t at = 0; at < help.out.size(); ++lines) {
+        const size_t end = help.out.find('\n', at);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_LE(end - at, 80u) << help.out.substr(at, end - at);
+        at = end + 1;
+    }
+    EXPECT_GT(lines, 40u);
 }
 
 // The module's dialog cannot say that it failed, so the host finds out first.

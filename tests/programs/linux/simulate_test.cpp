@@ -107,8 +107,29 @@ TEST(Simulate, RunThatPlayedNoFrameFails)
     EXPECT_EQ(run.status, 1);
     const std::string& output = run.out;
     EXPECT_NE(output.find("summary: 0 frames"), std::string::npos) << output;
-    EXPECT_NE(output.find("no frame was played\nchecks FAILED\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("no frame was played\nfailed: no frame was played, so nothing was checked\nchecks FAILED\n"),
+              std::string::npos)
+        << output;
     EXPECT_EQ(output.find("checks passed"), std::string::npos) << output;
+}
+
+// The checks hold at every frame rate --fps takes: at a few frames a second
+// and below, one step covers so much of a walk or a shake that a meeting
+// takes many frames, which is no hand stuck.
+TEST(Simulate, ChecksHoldAtLowFrameRates)
+{
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const struct {
+        const char* fps;
+        const char* seconds;
+    } cases[] = {{"0.01", "300000"}, {"0.5", "6000"}, {"1", "3600"}, {"2", "1500"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("--fps ") + c.fps);
+        const ProgramRun run = RunHost(folder.path, {"--simulate", c.seconds, "--seed", "1", "--fps", c.fps});
+        EXPECT_EQ(run.status, 0) << run.out.substr(run.out.rfind("summary:"));
+        EXPECT_NE(run.out.find("\nchecks passed\n"), std::string::npos);
+    }
 }
 
 // --stats means the same in every headless mode: every frame counted, the

@@ -358,4 +358,94 @@ TEST_F(GivenWindow, OffscreenVideoDriverCountsAsNoDisplay)
     EXPECT_FALSE(ReadWholeFile(home.path + "/knucklebrawl-frames/sheet.png").empty());
 }
 
+// What the daemon's panel shows is what is drawn: in the daemon's window,
+// with no -background from its panel, no background is drawn, whatever the
+// settings file says; the panel's check box draws one. A window the user
+// names keeps the settings file's choice.
+TEST_F(GivenWindow, DaemonPanelIsWhatIsDrawnWhateverTheSettingsFileSays)
+{
+    WriteWholeFile(home.path + "/config/Grommetworks/KBRWL", "\"DrawBG\"=dword:00000001\n");
+    const Window window = MakeWindow(96, 72);
+    const std::string id = std::to_string(window);
+    const struct {
+        std::vector<std::string> arguments;
+        const char* daemonWindow;
+        bool background;
+    } cases[] = {
+        {{}, id.c_str(), false},
+        {{"-root"}, id.c_str(), false},
+        {{"-root", "-background"}, id.c_str(), true},
+        {{"--window-id", id}, nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.daemonWindow ? "in the daemon's window" : "in a window the user names");
+        SCOPED_TRACE(c.arguments.empty() ? "" : c.arguments.back());
+        // The last run's frame goes first, so that what is seen is this run's.
+        XClearWindow(display, window);
+        XSync(display, False);
+        StartHost(c.arguments, c.daemonWindow);
+        const auto covered = [&] { return CountHandPixels(display, window, 0, 0, 96, 72) > 96 * 72 * 9 / 10; };
+        if (c.background) {
+            EXPECT_TRUE(WaitFor(covered, FIRST_DRAWING_LIMIT)) << Errors();
+        } else {
+            ASSERT_TRUE(HandsAppear(window, 96, 72)) << Errors();
+            std::this_thread::sleep_for(1s);
+            EXPECT_LT(CountHandPixels(display, window, 0, 0, 96, 72), 96 * 72 / 2);
+        }
+        ExpectEndOnSigterm();
+    }
+    XDestroyWindow(display, window);
+}
+
+// The root window of a server without GLX: the same cause named as the
+// other modes name it.
+TEST(RootWindow, ServerWithoutGlxSaysGlxIsMissing)
+{
+    if (FindProgram("Xvfb").empty())
+        GTEST_SKIP() << "needs Xvfb";
+    XServer server("320x240x24", {"-extension", "GLX"});
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    TempFolder home;
+    const ProgramRun run = RunHost(home.path, {"-root"}, {{"DISPLAY", server.display.c_str()}});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("the display " + server.display + " has no GLX"), std::string::npos) << run.err;
+}
+
+// The X server killed under a run, in a window of its own and on the root
+// window: one line naming the lost display, and status 1.
+TEST(LostDisplay, XServerGoingAwayIsNamedWithStatusOne)
+{
+    if (FindProgram("Xvfb").empty())
+        GTEST_SKIP() << "needs Xvfb";
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--size", "64x48"}, {"-root"}}) {
+        SCOPED_TRACE(arguments[0]);
+        XServer server("320x240x24");
+        ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+        TempFolder home;
+        RunningProgram host;
+        const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+        const std::string withoutLeakCheck = std::string(sanitizerOptions ? sanitizerOptions : "") + ":detect_leaks=0";
+        ASSERT_TRUE(StartProgram(&host, HostArguments(arguments),
+                                 HostEnvironment(home.path,
+                                                 {{"DISPLAY", server.display.c_str()},
+                                                  {"WAYLAND_DISPLAY", nullptr},
+                                                  {"XSCREENSAVER_WINDOW", nullptr},
+                                                  {"ASAN_OPTIONS", withoutLeakCheck.c_str()}}),
+                                 home.path));
+        Display* display = XOpenDisplay(server.display.c_str());
+        ASSERT_NE(display, nullptr);
+        const Window window = arguments[0] == "-root" ? DefaultRootWindow(display) : FindHostWindow(display);
+        const bool drawn = window != 0 &&
+            WaitFor([&] { return CountHandPixels(display, window, 0, 0, 64, 48) > 50; }, FIRST_DRAWING_LIMIT);
+        XCloseDisplay(display);
+        ASSERT_TRUE(drawn) << ErrorsSoFar(host);
+        SignalProgram(&server.server, SIGKILL);
+        EXPECT_EQ(WaitForExit(&host, 20s), 1) << ErrorsSoFar(host);
+        EXPECT_NE(ErrorsSoFar(host).find("knucklebrawl: lost the X display " + server.display + ": "),
+                  std::string::npos)
+            << ErrorsSoFar(host);
+        StopProgram(&host);
+    }
+}
+
 }  // namespace
