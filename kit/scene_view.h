@@ -1,6 +1,6 @@
 // The part of the OpenGL state that belongs to the host rather than the
 // module: viewport, projection, depth test, colour-material tracking, the
-// clear colour, and the clearing and modelview reset before each draw.
+// backdrop's clear colour, and the clearing and modelview reset before each draw.
 #pragma once
 
 // Sets the viewport and a perspective projection for a width × height frame
