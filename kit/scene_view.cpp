@@ -30,9 +30,7 @@ void SetHostView(int width, int height)
     // Lets the module's current colour tint lit surfaces.
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
     glEnable(GL_COLOR_MATERIAL);
-    // A dark slate rather than black: the game's darkest colours (a black or
-    // navy hand) show against it, and its lightest do not glare.
-    glClearColor(0.24f, 0.26f, 0.31f, 1.0f);
+    glClearColor(BACKDROP_COLOUR[0], BACKDROP_COLOUR[1], BACKDROP_COLOUR[2], 1.0f);
     glClearDepth(1.0);
 }
 
