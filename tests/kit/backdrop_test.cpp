@@ -171,7 +171,6 @@ protected:
     double reach = 0.0;
 };
 
-
 // Stands out: half of the hand's pixels or more differ from the backdrop
 // behind them by a CIE 1976 colour difference of at least 10, over four
 // times the just-noticeable difference (about 2.3): a different colour at
@@ -192,7 +191,8 @@ TEST_F(GlBackdrop, HandsOfTheDarkestTenthStandOut)
             ASSERT_GT(differences.size(), std::size_t(SIZE * SIZE / 20)) << "the hand fills the picture";
             std::nth_element(differences.begin(), differences.begin() + differences.size() / 2, differences.end());
             EXPECT_GE(differences[differences.size() / 2], 10.0)
-                << "colour " << colour.r << ", " << colour.g << ", " << colour.b << " turned " << turn.degrees << " about " << turn.x << ", " << turn.y;
+                << "colour " << colour.r << ", " << colour.g << ", " << colour.b << " turned " << turn.degrees
+                << " about " << turn.x << ", " << turn.y;
         }
     }
 }
