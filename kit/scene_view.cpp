@@ -30,7 +30,7 @@ void SetHostView(int width, int height)
     // Lets the module's current colour tint lit surfaces.
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
     glEnable(GL_COLOR_MATERIAL);
-    glClearColor(0.02f, 0.02f, 0.05f, 1.0f);
+    glClearColor(BACKDROP_COLOUR[0], BACKDROP_COLOUR[1], BACKDROP_COLOUR[2], 1.0f);
     glClearDepth(1.0);
 }
 

@@ -118,15 +118,17 @@ start_host() {
   tree_has '"fullscreen_mode": 1' || fail "the window is not full-screen"
 }
 
-# In a screenshot of the whole output: the pixels brighter than the host's
-# near-black clear colour (the brightest channel above 48 of 255), which are
-# hands, and those as dark as that colour, which show the host's frame and not
-# the compositor's grey behind a window that draws nothing.
+# In a screenshot of the whole output, by each pixel's largest difference in a
+# channel from the host's backdrop (61, 66, 79: the kit's 0.24, 0.26, 0.31):
+# the pixels far from it (above 40 of 255), which are hands, and those within
+# 6 of it, which show the host's frame and not the compositor's grey behind a
+# window that draws nothing.
 screenshot_counts() {
   as_user "${client[@]}" -- grim "$work/run/shot.png"
-  convert "$work/run/shot.png" -separate -evaluate-sequence max \
-    \( +clone -threshold 19% -format '%[fx:int(mean*w*h+0.5)] ' -write info: +delete \) \
-    -threshold 8% -negate -format '%[fx:int(mean*w*h+0.5)]' info:
+  convert "$work/run/shot.png" -alpha off \( +clone -fill 'rgb(61,66,79)' -colorize 100 \) \
+    -compose difference -composite -separate -evaluate-sequence max \
+    \( +clone -threshold 15.7% -format '%[fx:int(mean*w*h+0.5)] ' -write info: +delete \) \
+    -threshold 2.4% -negate -format '%[fx:int(mean*w*h+0.5)]' info:
 }
 
 # Waits for the host to end after the input; it must end with status 0, its

@@ -19,8 +19,9 @@ import devtools  # noqa: E402
 
 PAGE_FOLDER = LINUX_HOST = None
 WIDTH, HEIGHT = 1280, 720
-# The colour the host clears each frame to, as 8-bit channels.
-CLEAR_COLOUR = (5, 5, 13)
+# The colour the host clears each frame to, as 8-bit channels: the kit's
+# backdrop, 0.24, 0.26, 0.31.
+CLEAR_COLOUR = (61, 66, 79)
 
 # Makes the page's clock advance by exactly a sixtieth of a second per frame
 # the browser shows, and holds the frames once `limit` frames are drawn: the

@@ -18,9 +18,9 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = std::string(argv[1]) + "/";
-    // Light to dark human skin, in even steps of lightness; the first is also
-    // the look of every hand when skin tones are off.
-    const Colour skinTones[4] = {{217.0, 166.0, 141.0}, {190.0, 128.0, 90.0}, {136.0, 86.0, 58.0}, {84.0, 54.0, 40.0}};
+    // Pale skin, light tan, brown and a very dark red; the first is also the
+    // look of every hand when skin tones are off.
+    const Colour skinTones[4] = {{217.0, 166.0, 141.0}, {222.0, 180.0, 137.0}, {169.0, 86.0, 46.0}, {84.0, 0.0, 0.0}};
 
     struct Output {
         std::string name;

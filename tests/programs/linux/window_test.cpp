@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "kit/scene_view.h"
 #include "tests/programs/linux/host_run.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x_server.h"
@@ -37,22 +39,31 @@ std::string Hex(unsigned long id)
     return text;
 }
 
-// Pixels the scene drew with the background off: the host clears to a
-// near-black blue, so anything brighter is a hand.
+// Pixels the scene drew with the background off: the host clears to its
+// backdrop colour, so anything far from it is a hand, once the host's frame
+// is there (a tenth of the area or more shows the backdrop; before, the
+// window shows its own background).
 int CountHandPixels(Display* display, Window window, int left, int top, int width, int height)
 {
     XImage* image = XGetImage(display, window, left, top, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
     if (!image)
         return 0;
-    int count = 0;
+    long backdrop[3];
+    for (int channel = 0; channel < 3; ++channel)
+        backdrop[channel] = std::lround(BACKDROP_COLOUR[channel] * 255.0f);
+    int count = 0, backdropCount = 0;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const unsigned long pixel = XGetPixel(image, x, y);
-            const unsigned long brightest = std::max({(pixel >> 16) & 0xff, (pixel >> 8) & 0xff, pixel & 0xff});
-            count += brightest > 48;
+            const long rgb[3] = {long((pixel >> 16) & 0xff), long((pixel >> 8) & 0xff), long(pixel & 0xff)};
+            long farthest = 0;
+            for (int channel = 0; channel < 3; ++channel)
+                farthest = std::max(farthest, std::labs(rgb[channel] - backdrop[channel]));
+            count += farthest > 40;
+            backdropCount += farthest <= 6;
         }
     XDestroyImage(image);
-    return count;
+    return backdropCount * 10 >= width * height ? count : 0;
 }
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
