@@ -39,19 +39,21 @@ std::string Hex(unsigned long id)
     return text;
 }
 
-// Pixels the scene drew with the background off: the host clears to its
-// backdrop colour, so anything far from it is a hand, once the host's frame
-// is there (a tenth of the area or more shows the backdrop; before, the
-// window shows its own background).
-int CountHandPixels(Display* display, Window window, int left, int top, int width, int height)
+// How far each pixel of a window's area is from the backdrop colour (the
+// largest channel difference), and how bright it is.
+struct PixelCounts {
+    int farFromBackdrop = 0, nearBackdrop = 0, bright = 0, all = 0;
+};
+
+PixelCounts CountPixels(Display* display, Window window, int left, int top, int width, int height)
 {
+    PixelCounts counts;
     XImage* image = XGetImage(display, window, left, top, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
     if (!image)
-        return 0;
+        return counts;
     long backdrop[3];
     for (int channel = 0; channel < 3; ++channel)
         backdrop[channel] = std::lround(BACKDROP_COLOUR[channel] * 255.0f);
-    int count = 0, backdropCount = 0;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const unsigned long pixel = XGetPixel(image, x, y);
@@ -59,11 +61,31 @@ int CountHandPixels(Display* display, Window window, int left, int top, int widt
             long farthest = 0;
             for (int channel = 0; channel < 3; ++channel)
                 farthest = std::max(farthest, std::labs(rgb[channel] - backdrop[channel]));
-            count += farthest > 40;
-            backdropCount += farthest <= 6;
+            counts.farFromBackdrop += farthest > 40;
+            counts.nearBackdrop += farthest <= 6;
+            counts.bright += std::max({rgb[0], rgb[1], rgb[2]}) > 48;
         }
+    counts.all = width * height;
     XDestroyImage(image);
-    return backdropCount * 10 >= width * height ? count : 0;
+    return counts;
+}
+
+// Pixels the scene drew with the background off: the host clears to its
+// backdrop colour, so anything far from it is a hand, once the host's frame
+// is there (a tenth of the area or more shows the backdrop; before, the
+// window shows its own background).
+int CountHandPixels(Display* display, Window window, int left, int top, int width, int height)
+{
+    const PixelCounts counts = CountPixels(display, window, left, top, width, height);
+    return counts.nearBackdrop * 10 >= counts.all ? counts.farFromBackdrop : 0;
+}
+
+// The plasma box drawn: the window is painted over (not the black it was
+// cleared to) and the backdrop shows nowhere.
+bool BackgroundCovers(Display* display, Window window, int width, int height)
+{
+    const PixelCounts counts = CountPixels(display, window, 0, 0, width, height);
+    return counts.bright * 10 > counts.all * 9 && counts.nearBackdrop * 100 < counts.all;
 }
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
@@ -395,13 +417,14 @@ TEST_F(GivenWindow, DaemonPanelIsWhatIsDrawnWhateverTheSettingsFileSays)
         XClearWindow(display, window);
         XSync(display, False);
         StartHost(c.arguments, c.daemonWindow);
-        const auto covered = [&] { return CountHandPixels(display, window, 0, 0, 96, 72) > 96 * 72 * 9 / 10; };
         if (c.background) {
-            EXPECT_TRUE(WaitFor(covered, FIRST_DRAWING_LIMIT)) << Errors();
+            EXPECT_TRUE(WaitFor([&] { return BackgroundCovers(display, window, 96, 72); }, FIRST_DRAWING_LIMIT))
+                << Errors();
         } else {
             ASSERT_TRUE(HandsAppear(window, 96, 72)) << Errors();
             std::this_thread::sleep_for(1s);
-            EXPECT_LT(CountHandPixels(display, window, 0, 0, 96, 72), 96 * 72 / 2);
+            // No plasma: the backdrop shows around the hands.
+            EXPECT_GT(CountPixels(display, window, 0, 0, 96, 72).nearBackdrop * 4, 96 * 72);
         }
         ExpectEndOnSigterm();
     }
