@@ -426,8 +426,8 @@ TEST_F(GlMeshDrawing, SlotReleaseNeverDeletesASharedTexture)
     glGenTextures(2, names);
     for (GLuint name : names)
         glBindTexture(GL_TEXTURE_2D, name);
-    const uint32_t savedShared = SharedTextures[1];
-    SharedTextures[1] = names[1];
+    const uint32_t savedShared = SharedTextures[SKULL_TEXTURE_SLOT];
+    SharedTextures[SKULL_TEXTURE_SLOT] = names[1];
     MaterialSlot own, shared;
     own.textureId = names[0];
     own.flags = 0x80;
@@ -436,7 +436,7 @@ TEST_F(GlMeshDrawing, SlotReleaseNeverDeletesASharedTexture)
     own.Release();
     shared.Release();
     own.Release();
-    SharedTextures[1] = savedShared;
+    SharedTextures[SKULL_TEXTURE_SLOT] = savedShared;
     EXPECT_FALSE(glIsTexture(names[0]));
     EXPECT_TRUE(glIsTexture(names[1]));
     EXPECT_EQ(own.textureId, 0u);
