@@ -5,7 +5,6 @@
 #include "animation/animation.h"
 
 #include <cstddef>
-#include <span>
 
 #include "animation/skinning.h"
 #include "math/matrix4.h"
@@ -48,22 +47,22 @@ Vector3 Lerp(const Vector3& from, const Vector3& to, double factor)
 
 void BlendJoint(JointPose& pose, const Joint& joint, float time, float factor)
 {
-    if (joint.rotationKeyCount > 0) {
-        const int32_t j = FirstKeyNotBefore(joint.rotationKeys, joint.rotationKeyCount, time);
+    if (!joint.rotationKeys.IsEmpty()) {
+        const int32_t j = FirstKeyNotBefore(joint.rotationKeys.Data(), joint.rotationKeys.Size(), time);
         pose.rotation = QuaternionSlerp(pose.blendFromRotation, joint.keyQuaternions[j], factor);
         pose.rotationMatrix = MatrixFromQuaternion(pose.rotation);
     }
-    if (joint.translationKeyCount > 0) {
-        const int32_t k = FirstKeyNotBefore(joint.translationKeys, joint.translationKeyCount, time);
+    if (!joint.translationKeys.IsEmpty()) {
+        const int32_t k = FirstKeyNotBefore(joint.translationKeys.Data(), joint.translationKeys.Size(), time);
         pose.translation = Lerp(pose.blendFromTranslation, joint.translationKeys[k].value, factor);
     }
 }
 
 void EvaluateJoint(JointPose& pose, const Joint& joint, float time)
 {
-    if (joint.translationKeyCount > 0) {
-        const Keyframe* keys = joint.translationKeys;
-        const int32_t count = joint.translationKeyCount;
+    if (!joint.translationKeys.IsEmpty()) {
+        const Keyframe* keys = joint.translationKeys.Data();
+        const int32_t count = joint.translationKeys.Size();
         const int32_t c = AdvanceCursor(keys, count, pose.translationCursor, time);
         pose.translationCursor = c;
         if (c == 0)
@@ -73,9 +72,9 @@ void EvaluateJoint(JointPose& pose, const Joint& joint, float time)
         else
             pose.translation = Lerp(keys[c - 1].value, keys[c].value, KeySpan(keys, c, time));
     }
-    if (joint.rotationKeyCount > 0) {
-        const Keyframe* keys = joint.rotationKeys;
-        const int32_t count = joint.rotationKeyCount;
+    if (!joint.rotationKeys.IsEmpty()) {
+        const Keyframe* keys = joint.rotationKeys.Data();
+        const int32_t count = joint.rotationKeys.Size();
         const int32_t c = AdvanceCursor(keys, count, pose.rotationCursor, time);
         pose.rotationCursor = c;
         const int32_t applied = pose.appliedRotationCursor;
@@ -113,7 +112,7 @@ void SetAnimationRange(ModelInstance& instance, double startFrame, double endFra
     instance.animLoop = loop;
     instance.animTime = instance.animStart;
     instance.animRate = float(rate);
-    for (JointPose& pose : std::span(instance.poses, instance.jointCount)) {
+    for (JointPose& pose : instance.poses) {
         pose.translationCursor = 0;
         pose.rotationCursor = 0;
         pose.blendFromRotation = pose.rotation;
@@ -136,7 +135,7 @@ void UpdateAnimation(ModelInstance& instance, double frameDelta)
 void RestartAnimationRange(ModelInstance& instance)
 {
     instance.animTime = instance.animStart;
-    for (JointPose& pose : std::span(instance.poses, instance.jointCount)) {
+    for (JointPose& pose : instance.poses) {
         pose.translationCursor = 0;
         pose.rotationCursor = 0;
     }
@@ -144,8 +143,9 @@ void RestartAnimationRange(ModelInstance& instance)
 
 void AdvanceAnimation(ModelInstance& instance, double frameDelta)
 {
-    const Joint* joints = instance.skeleton->joints;
-    JointPose* poses = instance.poses;
+    const Joint* joints = instance.skeleton->joints.Data();
+    JointPose* poses = instance.poses.Data();
+    const int32_t jointCount = instance.poses.Size();
     if (instance.blendActive) {
         // The clock stays at the range start while the pose travels there.
         instance.blendFactor = float(instance.blendFactor + instance.blendSpeed * frameDelta);
@@ -153,7 +153,7 @@ void AdvanceAnimation(ModelInstance& instance, double frameDelta)
             instance.blendActive = false;
             instance.blendFactor = 1.0f;
         }
-        for (uint16_t i = 0; i < instance.jointCount; ++i)
+        for (int32_t i = 0; i < jointCount; ++i)
             BlendJoint(poses[i], joints[i], instance.animTime, instance.blendFactor);
         return;
     }
@@ -167,15 +167,16 @@ void AdvanceAnimation(ModelInstance& instance, double frameDelta)
         else
             instance.animTime = instance.animEnd;
     }
-    for (uint16_t i = 0; i < instance.jointCount; ++i)
+    for (int32_t i = 0; i < jointCount; ++i)
         EvaluateJoint(poses[i], joints[i], instance.animTime);
 }
 
 void ComposeJointMatrices(ModelInstance& instance)
 {
-    const Joint* joints = instance.skeleton->joints;
-    JointPose* poses = instance.poses;
-    for (uint16_t i = 0; i < instance.jointCount; ++i) {
+    const Joint* joints = instance.skeleton->joints.Data();
+    JointPose* poses = instance.poses.Data();
+    const int32_t jointCount = instance.poses.Size();
+    for (int32_t i = 0; i < jointCount; ++i) {
         JointPose& pose = poses[i];
         Matrix4 keyframe = pose.rotationMatrix;
         keyframe.SetTranslation(pose.translation);

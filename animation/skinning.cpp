@@ -73,7 +73,7 @@ const char* SkinningKernelName(SkinningKernel kernel)
 
 void CaptureSkinningMatrices(SkinningMatrices& out, const ModelInstance& instance)
 {
-    const int32_t movable = instance.jointCount < SKINNABLE_JOINTS ? instance.jointCount : SKINNABLE_JOINTS;
+    const int32_t movable = instance.poses.Size() < SKINNABLE_JOINTS ? instance.poses.Size() : SKINNABLE_JOINTS;
     for (int32_t j = 0; j < movable; ++j)
         std::memcpy(out.joint[j], instance.poses[j].absoluteMatrix.m, sizeof out.joint[j]);
 }

@@ -49,7 +49,7 @@ template <typename Kernel, PassKind PASS>
 void TransformVertices(ModelInstance& instance, const SkinningMatrices* skinnedWith)
 {
     constexpr int32_t LANES = Kernel::LANES;
-    const int32_t movable = instance.jointCount < SKINNABLE_JOINTS ? instance.jointCount : SKINNABLE_JOINTS;
+    const int32_t movable = instance.poses.Size() < SKINNABLE_JOINTS ? instance.poses.Size() : SKINNABLE_JOINTS;
     typename Kernel::Matrix from[SKINNABLE_JOINTS];
     typename Kernel::Matrix to[SKINNABLE_JOINTS];
     MeshVertex* waiting[SKINNABLE_JOINTS][LANES];
@@ -66,7 +66,7 @@ void TransformVertices(ModelInstance& instance, const SkinningMatrices* skinnedW
         }
         waitingCount[j] = 0;
     }
-    for (uint16_t g = 0; g < instance.groupCount; ++g) {
+    for (uint16_t g = 0; g < instance.groups.Size(); ++g) {
         MeshVertex* const vertices = instance.groups[g].vertices;
         const uint32_t count = instance.groups[g].vertexCount;
         uint32_t i = 0;

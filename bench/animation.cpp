@@ -36,10 +36,10 @@ struct Hands {
 
     explicit Hands(int count) : instances(size_t(count))
     {
-        embedded = model.ReadFromResource(nullptr, HAND_MODEL) && model.vertexCount > 0 && model.jointCount > 0;
+        embedded = model.ReadFromResource(nullptr, HAND_MODEL) && model.vertices.Size() > 0 && model.joints.Size() > 0;
         if (embedded) {
             BuildSkeleton(skeleton, model, MODEL_SCALE);
-            noTextures.assign(model.materialCount + 1u, 0);
+            noTextures.assign(model.materials.Size() + 1u, 0);
             for (ModelInstance& instance : instances)
                 instance.BuildInstance(skeleton, model, noTextures.data());
         } else {
@@ -72,7 +72,7 @@ struct Hands {
     {
         int64_t n = 0;
         ModelInstance& hand = Instance(0);
-        for (uint16_t g = 0; g < hand.groupCount; ++g)
+        for (uint16_t g = 0; g < hand.groups.Size(); ++g)
             n += hand.groups[g].vertexCount;
         return n;
     }
@@ -132,7 +132,7 @@ void StreamInPlace(benchmark::State& state)
     for (auto _ : state) {
         for (int i = 0; i < hands.Count(); ++i) {
             ModelInstance& hand = hands.Instance(i);
-            for (uint16_t g = 0; g < hand.groupCount; ++g) {
+            for (uint16_t g = 0; g < hand.groups.Size(); ++g) {
                 for (uint16_t v = 0; v < hand.groups[g].vertexCount; ++v) {
                     char* bytes = reinterpret_cast<char*>(&hand.groups[g].vertices[v]) + offsetof(MeshVertex, position);
                     float values[6];

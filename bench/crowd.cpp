@@ -40,7 +40,7 @@ void WholeFrameUpdate(benchmark::State& state)
         step();
 
     int64_t vertices = 0;
-    for (int32_t g = 0; g < crowd.hands[0].groupCount; ++g)
+    for (int32_t g = 0; g < crowd.hands[0].groups.Size(); ++g)
         vertices += crowd.hands[0].groups[g].vertexCount;
     // What the hands were doing at the end: the cost per hand depends on it,
     // an approaching hand scanning the whole crowd to avoid the others.

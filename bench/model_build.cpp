@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <span>
 #include <vector>
 
 #include "model/model_instance.h"
@@ -26,7 +25,7 @@ struct PreparedHand {
     {
         model.ReadFromResource(nullptr, HAND_MODEL);
         BuildSkeleton(skeleton, model, MODEL_SCALE);
-        noTextures.assign(model.materialCount, 0);
+        noTextures.assign(model.materials.Size(), 0);
     }
     ~PreparedHand()
     {
@@ -61,7 +60,7 @@ void BuildHundredHands(benchmark::State& state)
         if (!instances[0].IsUsable())
             state.SkipWithError("the embedded model did not build");
         welded = 0;
-        for (const MeshGroup& group : std::span(instances[0].groups, instances[0].groupCount))
+        for (const MeshGroup& group : instances[0].groups)
             welded += group.vertexCount;
         for (ModelInstance& instance : instances)
             instance.Release();
@@ -78,7 +77,7 @@ void LinearWeldHundredHands(benchmark::State& state)
     const Model& model = hand.model;
     for (auto _ : state) {
         for (int h = 0; h < HANDS; ++h) {
-            for (const ModelGroup& source : std::span(model.groups, model.groupCount)) {
+            for (const ModelGroup& source : model.groups) {
                 MeshGroup group = LinearWeld(model, source);
                 benchmark::DoNotOptimize(group.vertexCount);
                 ReleaseMeshGroup(group);

@@ -44,5 +44,9 @@ inline constexpr const char* MODULE_EXPORT_NAMES[] = {MODULE_EXPORTS(MODULE_EXPO
 inline constexpr int MODULE_EXPORT_COUNT = 13;
 static_assert(sizeof MODULE_EXPORT_NAMES / sizeof MODULE_EXPORT_NAMES[0] == MODULE_EXPORT_COUNT);
 
+// What GetModuleFlags returns. The flags' meaning is the host's; the module
+// only reports them.
+inline constexpr int32_t MODULE_FLAGS = 5;
+
 // The font block a host hands SetModuleFont, in bytes.
 inline constexpr int MODULE_FONT_BLOCK_BYTES = 384;

@@ -22,6 +22,20 @@ constexpr float MIN_FOLLOW_DISTANCE = 1.75f;
 constexpr double MAX_MOVE_RATE = 5.0;
 constexpr double MAX_ORBIT_RATE = 1.0;
 constexpr double RATE_EASING = 0.25;
+// An overview lasts MIN_OVERVIEW_SECONDS plus a draw below
+// OVERVIEW_SECONDS_RANGE.
+constexpr int32_t MIN_OVERVIEW_SECONDS = 10;
+constexpr int32_t OVERVIEW_SECONDS_RANGE = 60;
+// The orbit timer's draws lie below ORBIT_SECONDS_RANGE; a new spin is a short
+// one when its first draw falls below SHORT_SPIN_DRAWS.
+constexpr int32_t ORBIT_SECONDS_RANGE = 90;
+constexpr int32_t SHORT_SPIN_DRAWS = 10;
+constexpr float SHORT_SPIN_SECONDS = 10.0f;
+// Each axis spins at a whole number of degrees per second, −MAX_SPIN to
+// MAX_SPIN − 1.
+constexpr int32_t MAX_SPIN = 20;
+// A stopping orbit eases back to rest at this rate, then at the eased one.
+constexpr float STOPPING_ORBIT_RATE = 0.5f;
 // Beyond this many degrees the add-or-subtract loops would take thousands of
 // steps (and never finish once 360 vanishes in the float's rounding).
 constexpr float LOOP_LIMIT_DEGREES = 36000.0f;
@@ -59,23 +73,18 @@ float NormaliseOrbitAngle(float angle)
     return angle;
 }
 
-void Camera::UpdateCamera(Crowd& crowd)
+void Camera::SwitchMode(Hand* hands, int32_t count, double dt)
 {
-    const double dt = GameStepDelta();
-    const float dtf = float(dt);
-    const int32_t count = crowd.UsableSlotCount();
-    Hand* hands = count > 0 ? crowd.hands : nullptr;
-
-    // Mode switch.
     modeTimer = float(modeTimer - dt);
     if (modeTimer < 0.0f) {
         // An empty crowd has no slot to follow; the camera keeps to the overview.
         following = hands && !following;
         followed = hands ? &hands[RandomDraw() % count] : nullptr;
-        const int32_t r = RandomDraw() % 60;
+        // Drawn in either mode, so the draws that follow do not depend on it.
+        const int32_t overviewSeconds = MIN_OVERVIEW_SECONDS + RandomDraw() % OVERVIEW_SECONDS_RANGE;
         moveRate = 0.0f;
         orbitRate = 0.0f;
-        modeTimer = following ? FOLLOW_SECONDS : float(r + 10);
+        modeTimer = following ? FOLLOW_SECONDS : float(overviewSeconds);
         ReportCameraMode(followed ? int32_t(followed - hands) : -1, following);
     }
 
@@ -86,8 +95,10 @@ void Camera::UpdateCamera(Crowd& crowd)
     }
     if (!followed && hands)
         followed = &hands[0];
+}
 
-    // Wanted framing.
+bool Camera::Frame()
+{
     const bool framing = following && followed;
     if (framing) {
         focus = followed->position;
@@ -106,27 +117,35 @@ void Camera::UpdateCamera(Crowd& crowd)
         focus = Vector3();
     }
     up = Vector3(0.0f, 1.0f, 0.0f);
+    return framing;
+}
 
-    // Orbit change: a still orbit always starts spinning, a spinning one
-    // stops or takes a new spin with even odds.
+void Camera::ChangeOrbit(double dt)
+{
     orbitTimer = float(orbitTimer - dt);
-    if (orbitTimer < 0.0f) {
-        spinning = !spinning;
-        if (RandomDraw() % 2 != 0)
-            spinning = true;
-        orbitTimer = float(RandomDraw() % 90);
-        orbitSpin.z = float(RandomDraw() % 40 - 20);
-        orbitSpin.y = float(RandomDraw() % 40 - 20);
-        orbitSpin.x = float(RandomDraw() % 40 - 20);
-        if (spinning) {
-            const int32_t r = RandomDraw() % 90;
-            orbitTimer = r < 10 ? 10.0f : float(RandomDraw() % 90);
-        } else {
-            orbitRate = 0.5f;
-        }
+    if (orbitTimer >= 0.0f)
+        return;
+    // A still orbit always starts spinning, a spinning one stops or takes a
+    // new spin with even odds.
+    spinning = !spinning;
+    if (RandomDraw() % 2 != 0)
+        spinning = true;
+    orbitTimer = float(RandomDraw() % ORBIT_SECONDS_RANGE);
+    orbitSpin.z = float(RandomDraw() % (2 * MAX_SPIN) - MAX_SPIN);
+    orbitSpin.y = float(RandomDraw() % (2 * MAX_SPIN) - MAX_SPIN);
+    orbitSpin.x = float(RandomDraw() % (2 * MAX_SPIN) - MAX_SPIN);
+    if (spinning) {
+        const int32_t draw = RandomDraw() % ORBIT_SECONDS_RANGE;
+        orbitTimer = draw < SHORT_SPIN_DRAWS ? SHORT_SPIN_SECONDS : float(RandomDraw() % ORBIT_SECONDS_RANGE);
+    } else {
+        orbitRate = STOPPING_ORBIT_RATE;
     }
+}
 
-    // Orbit goal: drifting while spinning, otherwise back to 0 the short way.
+void Camera::Orbit(double dt, bool framing)
+{
+    const float dtf = float(dt);
+    // The goal drifts while spinning, otherwise goes back to 0 the short way.
     for (int i = 0; i < 3; ++i) {
         float& goal = Component(orbitGoal, i);
         float& angle = Component(orbitAngles, i);
@@ -158,14 +177,28 @@ void Camera::UpdateCamera(Crowd& crowd)
         eyeOffset = Vector3(float(double(eyeOffset.x) + followed->position.x),
                             float(double(eyeOffset.y) + followed->position.y),
                             float(double(eyeOffset.z) + followed->position.z));
+}
 
+void Camera::Ease(double dt)
+{
+    const float dtf = float(dt);
     orbitRate = float(orbitRate + (MAX_ORBIT_RATE - orbitRate) * dt * RATE_EASING);
     moveRate = float(moveRate + (MAX_MOVE_RATE - moveRate) * dt * RATE_EASING);
     for (int i = 0; i < 3; ++i) {
         Component(eye, i) += (Component(eyeOffset, i) - Component(eye, i)) * dtf * moveRate;
         Component(lookAt, i) += (Component(focus, i) - Component(lookAt, i)) * dtf * moveRate;
     }
+}
 
+void Camera::UpdateCamera(Crowd& crowd)
+{
+    const double dt = GameStepDelta();
+    const int32_t count = crowd.UsableSlotCount();
+    SwitchMode(count > 0 ? crowd.hands : nullptr, count, dt);
+    const bool framing = Frame();
+    ChangeOrbit(dt);
+    Orbit(dt, framing);
+    Ease(dt);
     gluLookAt(eye.x, eye.y, eye.z, lookAt.x, lookAt.y, lookAt.z, up.x, up.y, up.z);
     ReportFrameDone(crowd);
 }

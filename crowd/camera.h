@@ -1,6 +1,8 @@
 // The automatic view: overview or following one hand, with an eased orbit.
 #pragma once
 
+#include <cstdint>
+
 #include "math/vector3.h"
 
 struct Crowd;
@@ -31,4 +33,21 @@ struct Camera {
     // One frame: chooses the subject, eases the view and applies it to the
     // current modelview matrix with gluLookAt.
     void UpdateCamera(Crowd& crowd);
+
+    // The frame's steps, in this order.
+    // Mode switch: when the mode timer runs out, toggles between overview and
+    // following and picks a hand; then keeps the followed hand one that plays.
+    void SwitchMode(Hand* hands, int32_t count, double dt);
+    // Framing: the focus and the unturned eye offset the mode wants; true when
+    // following a hand.
+    bool Frame();
+    // Orbit change: when the orbit timer runs out, starts, stops or renews the
+    // spin.
+    void ChangeOrbit(double dt);
+    // Orbit: moves the orbit goal and angles and turns the eye offset and up
+    // vector by them (placing the offset at the followed hand when framing).
+    void Orbit(double dt, bool framing);
+    // Easing: the rates ease towards their limits, the eye and look-at point
+    // towards their targets.
+    void Ease(double dt);
 };

@@ -227,7 +227,7 @@ void Hand::DrawHand(bool skinTones) const
         glScalef(size, size, size);
     if (!skinTones)
         glColor4f(colour.r, colour.g, colour.b, opacity);
-    for (uint16_t g = 0; g < groupCount; ++g)
+    for (uint16_t g = 0; g < groups.Size(); ++g)
         DrawGroup(g);
     glDisable(GL_BLEND);
     glPopMatrix();

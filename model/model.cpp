@@ -1,8 +1,6 @@
 #include "model/model.h"
 
 #include <cstring>
-#include <new>
-#include <span>
 
 #include "model/skeleton.h"
 #include "resources/resource_ids.h"
@@ -153,36 +151,32 @@ struct Cursor {
 
 // The records of a table, or the reason there are none: memory.
 template <typename Record>
-bool Allocate(Record*& records, size_t count, const char*& failure)
+bool Allocate(OwnedArray<Record>& records, uint16_t count, const char*& failure)
 {
-    records = new (std::nothrow) Record[count];
-    if (!records)
-        failure = OUT_OF_MEMORY;
-    return records != nullptr;
+    if (records.Allocate(count))
+        return true;
+    failure = OUT_OF_MEMORY;
+    return false;
 }
 
 // A table's opening: its record count, refused when that many records of
 // fileRecordSize bytes cannot fit in what remains, and the records' memory.
-// The count is set only once the memory is there.
-template <typename Record, typename Count>
-bool OpenTable(Cursor& in, size_t fileRecordSize, Record*& records, Count& count, const char*& failure)
+template <typename Record>
+bool OpenTable(Cursor& in, size_t fileRecordSize, OwnedArray<Record>& records, const char*& failure)
 {
     uint16_t fileCount;
     if (!in.Count(fileCount, fileRecordSize)) {
         failure = TRUNCATED;
         return false;
     }
-    if (!Allocate(records, fileCount, failure))
-        return false;
-    count = fileCount;
-    return true;
+    return Allocate(records, fileCount, failure);
 }
 
 bool ReadVertices(Cursor& in, Model& model, const char*& failure)
 {
-    if (!OpenTable(in, FILE_VERTEX_SIZE, model.vertices, model.vertexCount, failure))
+    if (!OpenTable(in, FILE_VERTEX_SIZE, model.vertices, failure))
         return false;
-    for (ModelVertex& vertex : std::span(model.vertices, model.vertexCount)) {
+    for (ModelVertex& vertex : model.vertices) {
         Fields fields = in.Record(FILE_VERTEX_SIZE);
         vertex.flags = fields.U8();
         vertex.position = fields.Vector();
@@ -194,9 +188,9 @@ bool ReadVertices(Cursor& in, Model& model, const char*& failure)
 
 bool ReadTriangles(Cursor& in, Model& model, const char*& failure)
 {
-    if (!OpenTable(in, FILE_TRIANGLE_SIZE, model.triangles, model.triangleCount, failure))
+    if (!OpenTable(in, FILE_TRIANGLE_SIZE, model.triangles, failure))
         return false;
-    for (ModelTriangle& triangle : std::span(model.triangles, model.triangleCount)) {
+    for (ModelTriangle& triangle : model.triangles) {
         Fields fields = in.Record(FILE_TRIANGLE_SIZE);
         triangle.flags = fields.U16();
         for (uint16_t& index : triangle.vertexIndices)
@@ -213,9 +207,9 @@ bool ReadTriangles(Cursor& in, Model& model, const char*& failure)
 
 bool ReadGroups(Cursor& in, Model& model, const char*& failure)
 {
-    if (!OpenTable(in, FILE_GROUP_MIN_SIZE, model.groups, model.groupCount, failure))
+    if (!OpenTable(in, FILE_GROUP_MIN_SIZE, model.groups, failure))
         return false;
-    for (ModelGroup& group : std::span(model.groups, model.groupCount)) {
+    for (ModelGroup& group : model.groups) {
         uint16_t triangleCount;
         if (!in.U8(group.flags) || !in.Bytes(group.name, sizeof group.name) ||
             !in.Count(triangleCount, sizeof(uint16_t))) {
@@ -224,9 +218,8 @@ bool ReadGroups(Cursor& in, Model& model, const char*& failure)
         }
         if (!Allocate(group.triangleIndices, triangleCount, failure))
             return false;
-        group.triangleCount = triangleCount;
         Fields indices = in.Record(triangleCount * sizeof(uint16_t));
-        for (uint16_t& index : std::span(group.triangleIndices, triangleCount))
+        for (uint16_t& index : group.triangleIndices)
             index = indices.U16();
         if (!in.S8(group.materialIndex)) {
             failure = TRUNCATED;
@@ -238,9 +231,9 @@ bool ReadGroups(Cursor& in, Model& model, const char*& failure)
 
 bool ReadMaterials(Cursor& in, Model& model, const char*& failure)
 {
-    if (!OpenTable(in, FILE_MATERIAL_SIZE, model.materials, model.materialCount, failure))
+    if (!OpenTable(in, FILE_MATERIAL_SIZE, model.materials, failure))
         return false;
-    for (ModelMaterial& material : std::span(model.materials, model.materialCount)) {
+    for (ModelMaterial& material : model.materials) {
         Fields fields = in.Record(FILE_MATERIAL_SIZE);
         fields.Bytes(material.name, sizeof material.name);
         fields.Floats(material.ambient, 4);
@@ -256,11 +249,11 @@ bool ReadMaterials(Cursor& in, Model& model, const char*& failure)
     return true;
 }
 
-bool ReadKeys(Cursor& in, uint16_t count, Keyframe*& keys, const char*& failure)
+bool ReadKeys(Cursor& in, uint16_t count, OwnedArray<Keyframe>& keys, const char*& failure)
 {
     if (!Allocate(keys, count, failure))
         return false;
-    for (Keyframe& key : std::span(keys, count)) {
+    for (Keyframe& key : keys) {
         Fields fields = in.Record(FILE_KEY_SIZE);
         key.time = fields.F32();
         key.value = fields.Vector();
@@ -270,9 +263,9 @@ bool ReadKeys(Cursor& in, uint16_t count, Keyframe*& keys, const char*& failure)
 
 bool ReadJoints(Cursor& in, Model& model, const char*& failure)
 {
-    if (!OpenTable(in, FILE_JOINT_MIN_SIZE, model.joints, model.jointCount, failure))
+    if (!OpenTable(in, FILE_JOINT_MIN_SIZE, model.joints, failure))
         return false;
-    for (ModelJoint& joint : std::span(model.joints, model.jointCount)) {
+    for (ModelJoint& joint : model.joints) {
         uint16_t rotationKeys, translationKeys;
         if (!in.U8(joint.flags) || !in.Bytes(joint.name, sizeof joint.name) ||
             !in.Bytes(joint.parentName, sizeof joint.parentName) || !in.Vector(joint.rotation) ||
@@ -281,12 +274,9 @@ bool ReadJoints(Cursor& in, Model& model, const char*& failure)
             failure = TRUNCATED;
             return false;
         }
-        if (!ReadKeys(in, rotationKeys, joint.rotationKeys, failure))
+        if (!ReadKeys(in, rotationKeys, joint.rotationKeys, failure) ||
+            !ReadKeys(in, translationKeys, joint.translationKeys, failure))
             return false;
-        joint.rotationKeyCount = rotationKeys;
-        if (!ReadKeys(in, translationKeys, joint.translationKeys, failure))
-            return false;
-        joint.translationKeyCount = translationKeys;
     }
     return true;
 }
@@ -294,24 +284,29 @@ bool ReadJoints(Cursor& in, Model& model, const char*& failure)
 // Every index the rest of the module follows must land inside its table.
 const char* FindBadIndex(const Model& model)
 {
-    for (const ModelTriangle& triangle : std::span(model.triangles, model.triangleCount))
+    for (const ModelTriangle& triangle : model.triangles)
         for (uint16_t index : triangle.vertexIndices)
-            if (index >= model.vertexCount)
+            if (index >= model.vertices.Size())
                 return "Triangle vertex index out of range!";
-    for (const ModelGroup& group : std::span(model.groups, model.groupCount)) {
-        for (uint16_t index : std::span(group.triangleIndices, group.triangleCount))
-            if (index >= model.triangleCount)
+    for (const ModelGroup& group : model.groups) {
+        for (uint16_t index : group.triangleIndices)
+            if (index >= model.triangles.Size())
                 return "Group triangle index out of range!";
-        if (group.materialIndex != -1 && (group.materialIndex < 0 || group.materialIndex >= model.materialCount))
+        if (group.materialIndex != -1 && (group.materialIndex < 0 || group.materialIndex >= model.materials.Size()))
             return "Group material index out of range!";
     }
-    for (const ModelVertex& vertex : std::span(model.vertices, model.vertexCount))
-        if (vertex.jointIndex >= 0 && vertex.jointIndex >= model.jointCount)
+    for (const ModelVertex& vertex : model.vertices)
+        if (vertex.jointIndex >= 0 && vertex.jointIndex >= model.joints.Size())
             return "Vertex joint index out of range!";
     return nullptr;
 }
 
 }  // namespace
+
+Model::Model() = default;
+Model::~Model() = default;
+Model::Model(Model&&) noexcept = default;
+Model& Model::operator=(Model&&) noexcept = default;
 
 bool ReadModelFromBytes(Model& model, const uint8_t* data, size_t size, const char** error, size_t* bytesRead)
 {
@@ -372,36 +367,5 @@ bool Model::ReadFromResource(const void* instance, uint16_t resourceId)
 
 void Model::Release()
 {
-    delete[] vertices;
-    vertices = nullptr;
-    vertexCount = 0;
-    delete[] triangles;
-    triangles = nullptr;
-    triangleCount = 0;
-    for (ModelGroup& group : std::span(groups, groupCount))
-        delete[] group.triangleIndices;
-    delete[] groups;
-    groups = nullptr;
-    groupCount = 0;
-    delete[] materials;
-    materials = nullptr;
-    materialCount = 0;
-    for (ModelJoint& joint : std::span(joints, jointCount)) {
-        delete[] joint.rotationKeys;
-        delete[] joint.translationKeys;
-    }
-    delete[] joints;
-    joints = nullptr;
-    if (workingJoints) {
-        for (JointBase& working : std::span(workingJoints, jointCount)) {
-            delete[] working.rotationKeys;
-            delete[] working.translationKeys;
-        }
-        delete[] workingJoints;
-        workingJoints = nullptr;
-    }
-    jointCount = 0;
-    totalFrames = 0;
-    framesPerSecond = 0.0f;
-    totalTimeMs = 0.0f;
+    *this = Model();
 }

@@ -1,12 +1,13 @@
 // The in-memory mirror of an MS3D file (versions 3 and 4), alive only while
 // the crowd is being built. Every array is owned and exactly as long as its
-// count.
+// count in the file.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "math/vector3.h"
+#include "model/owned_array.h"
 #include "platform/platform.h"
 
 struct JointBase;  // model/skeleton.h
@@ -31,8 +32,7 @@ struct ModelTriangle {
 struct ModelGroup {
     uint8_t flags = 0;
     char name[32] = {};
-    uint16_t triangleCount = 0;
-    uint16_t* triangleIndices = nullptr;
+    OwnedArray<uint16_t> triangleIndices;
     int8_t materialIndex = -1;  // −1 for none
 };
 
@@ -60,31 +60,28 @@ struct ModelJoint {
     char parentName[32] = {};
     Vector3 rotation;  // radians as read; degrees once prepared
     Vector3 position;
-    uint16_t rotationKeyCount = 0;
-    uint16_t translationKeyCount = 0;
-    Keyframe* rotationKeys = nullptr;
-    Keyframe* translationKeys = nullptr;
+    OwnedArray<Keyframe> rotationKeys;
+    OwnedArray<Keyframe> translationKeys;
 };
 
 struct Model {
-    uint16_t vertexCount = 0;
-    ModelVertex* vertices = nullptr;
-    uint16_t triangleCount = 0;
-    ModelTriangle* triangles = nullptr;
-    uint16_t groupCount = 0;
-    ModelGroup* groups = nullptr;
-    uint16_t materialCount = 0;
-    ModelMaterial* materials = nullptr;
-    uint16_t jointCount = 0;
-    ModelJoint* joints = nullptr;
-    JointBase* workingJoints = nullptr;
+    OwnedArray<ModelVertex> vertices;
+    OwnedArray<ModelTriangle> triangles;
+    OwnedArray<ModelGroup> groups;
+    OwnedArray<ModelMaterial> materials;
+    OwnedArray<ModelJoint> joints;
+    // One per joint once the joints are prepared; empty before, or when
+    // preparing them failed.
+    OwnedArray<JointBase> workingJoints;
     int32_t totalFrames = 0;
     float framesPerSecond = 0.0f;
     float totalTimeMs = 0.0f;
 
-    Model() = default;
-    Model(const Model&) = delete;
-    Model& operator=(const Model&) = delete;
+    // Out of line, where JointBase is complete.
+    Model();
+    ~Model();
+    Model(Model&&) noexcept;
+    Model& operator=(Model&&) noexcept;
 
     // Reads the "MS3DMODEL" resource with the given id of the module
     // instance (null: this module). False after a reported failure, with the

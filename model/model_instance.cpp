@@ -6,8 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <new>
-#include <span>
+#include <utility>
 
 #include "state/error_report.h"
 #include "state/module_state.h"
@@ -54,13 +53,10 @@ public:
     {
         while (mask + 1 < 2 * limit)
             mask = 2 * mask + 1;
-        slots = new (std::nothrow) uint32_t[mask + 1]();
+        allocated = slots.Allocate(mask + 1);
     }
-    ~GroupWelder() { delete[] slots; }
-    GroupWelder(const GroupWelder&) = delete;
-    GroupWelder& operator=(const GroupWelder&) = delete;
 
-    bool Allocated() const { return slots != nullptr; }
+    bool Allocated() const { return allocated; }
 
     uint16_t Weld(const Vector3& position, const Vector3& normal, float u, float v, int8_t jointIndex)
     {
@@ -117,11 +113,35 @@ private:
     MeshGroup& group;
     size_t limit;  // the most vertices the corners can make
     size_t capacity = 0;
-    uint32_t* slots = nullptr;  // vertex index + 1; 0 for an empty slot
     size_t mask = 1;
+    OwnedArray<uint32_t, size_t> slots;  // vertex index + 1; 0 for an empty slot
+    bool allocated = false;
 };
 
 }  // namespace
+
+MeshGroup::~MeshGroup()
+{
+    ReleaseMeshGroup(*this);
+}
+
+MeshGroup::MeshGroup(MeshGroup&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+MeshGroup& MeshGroup::operator=(MeshGroup&& other) noexcept
+{
+    if (this != &other) {
+        ReleaseMeshGroup(*this);
+        materialIndex = other.materialIndex;
+        triangleCount = other.triangleCount;
+        indices = std::exchange(other.indices, nullptr);
+        vertexCount = std::exchange(other.vertexCount, uint16_t(0));
+        vertices = std::exchange(other.vertices, nullptr);
+    }
+    return *this;
+}
 
 void ReleaseMeshGroup(MeshGroup& group)
 {
@@ -136,7 +156,7 @@ const char* BuildMeshGroup(MeshGroup& group, const Model& model, uint16_t groupI
 {
     const ModelGroup& source = model.groups[groupIndex];
     group.materialIndex = source.materialIndex;
-    group.triangleCount = source.triangleCount;
+    group.triangleCount = source.triangleIndices.Size();
     // Both arrays come from malloc, since the vertex array grows by
     // reallocation. An empty group still gets an index array: a group
     // without one is a group whose build failed.
@@ -150,7 +170,7 @@ const char* BuildMeshGroup(MeshGroup& group, const Model& model, uint16_t groupI
         return OUT_OF_MEMORY;
     }
     uint16_t* next = group.indices;
-    for (uint16_t triangleIndex : std::span(source.triangleIndices, source.triangleCount)) {
+    for (uint16_t triangleIndex : source.triangleIndices) {
         const ModelTriangle& triangle = model.triangles[triangleIndex];
         for (int k = 0; k < 3; ++k) {
             const ModelVertex& vertex = model.vertices[triangle.vertexIndices[k]];
@@ -176,12 +196,11 @@ void ModelInstance::BuildInstance(const Skeleton& skeleton, const Model& model, 
     // A skeleton without its joint table has already been reported.
     if (!skeleton.IsUsable())
         return;
-    poses = new (std::nothrow) JointPose[skeleton.jointCount];
-    if (!poses) {
-        ReportError(OUT_OF_MEMORY);
+    if (!poses.Allocate(skeleton.joints.Size())) {
+        Fail(OUT_OF_MEMORY);
         return;
     }
-    for (int32_t i = 0; i < skeleton.jointCount; ++i)
+    for (int32_t i = 0; i < skeleton.joints.Size(); ++i)
         poses[i].parent = skeleton.joints[i].parent;
 
     animTime = 0.0f;
@@ -195,21 +214,11 @@ void ModelInstance::BuildInstance(const Skeleton& skeleton, const Model& model, 
     orientationAngles = Vector3();
     orientation.LoadIdentity();
 
-    jointCount = uint16_t(skeleton.jointCount);
-    groupCount = model.groupCount;
-    materialCount = model.materialCount;
-
-    materials = new (std::nothrow) MaterialSlot[materialCount];
-    if (!materials) {
-        ReportError(OUT_OF_MEMORY);
+    if (!materials.Allocate(model.materials.Size()) || !groups.Allocate(model.groups.Size())) {
+        Fail(OUT_OF_MEMORY);
         return;
     }
-    groups = new (std::nothrow) MeshGroup[groupCount];
-    if (!groups) {
-        ReportError(OUT_OF_MEMORY);
-        return;
-    }
-    for (uint16_t i = 0; i < materialCount; ++i) {
+    for (uint16_t i = 0; i < materials.Size(); ++i) {
         const ModelMaterial& material = model.materials[i];
         MaterialSlot& slot = materials[i];
         slot.flags = material.mode;
@@ -219,20 +228,25 @@ void ModelInstance::BuildInstance(const Skeleton& skeleton, const Model& model, 
         slot.ambient[2] = material.ambient[2];
         slot.textureId = textureIds[i];
     }
-    for (uint16_t g = 0; g < groupCount; ++g) {
+    for (uint16_t g = 0; g < groups.Size(); ++g) {
         if (const char* error = BuildMeshGroup(groups[g], model, g)) {
-            ReportError(error);
+            Fail(error);
             return;
         }
     }
 }
 
+void ModelInstance::Fail(const char* error)
+{
+    ReportError(error);
+    buildFailed = true;
+}
+
 bool ModelInstance::IsUsable() const
 {
-    if (!skeleton || !skeleton->IsUsable() || jointCount != skeleton->jointCount || (jointCount > 0 && !poses) ||
-        (materialCount > 0 && !materials) || (groupCount > 0 && !groups))
+    if (!skeleton || !skeleton->IsUsable() || buildFailed || poses.Size() != skeleton->joints.Size())
         return false;
-    for (const MeshGroup& group : std::span(groups, groupCount))
+    for (const MeshGroup& group : groups)
         if (!group.indices)
             return false;
     return true;
@@ -240,21 +254,19 @@ bool ModelInstance::IsUsable() const
 
 void ModelInstance::DrawGroup(int32_t index) const
 {
-    if (index < 0 || index >= groupCount || !groups || !groups[index].indices)
+    if (index < 0 || index >= groups.Size() || !groups[index].indices)
         return;
     const MeshGroup& group = groups[index];
     // A group that names no slot draws untextured.
     const MaterialSlot* slot = nullptr;
-    if (materials && group.materialIndex >= 0 && group.materialIndex < materialCount)
+    if (group.materialIndex >= 0 && group.materialIndex < materials.Size())
         slot = &materials[group.materialIndex];
     const bool generateTexCoords = slot && (slot->flags & MATERIAL_TEXGEN_FLAG);
-    if (materials) {
-        if (generateTexCoords) {
-            glEnable(GL_TEXTURE_GEN_S);
-            glEnable(GL_TEXTURE_GEN_T);
-        }
-        glBindTexture(GL_TEXTURE_2D, slot ? slot->textureId : 0);
+    if (generateTexCoords) {
+        glEnable(GL_TEXTURE_GEN_S);
+        glEnable(GL_TEXTURE_GEN_T);
     }
+    glBindTexture(GL_TEXTURE_2D, slot ? slot->textureId : 0);
 
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
@@ -276,19 +288,11 @@ void ModelInstance::DrawGroup(int32_t index) const
 
 void ModelInstance::Release()
 {
-    for (MaterialSlot& slot : std::span(materials, materials ? materialCount : 0))
+    for (MaterialSlot& slot : materials)
         slot.Release();
-    delete[] materials;
-    materials = nullptr;
-    materialCount = 0;
-    for (MeshGroup& group : std::span(groups, groups ? groupCount : 0))
-        ReleaseMeshGroup(group);
-    delete[] groups;
-    groups = nullptr;
-    groupCount = 0;
-    delete[] poses;
-    poses = nullptr;
-    jointCount = 0;
+    materials.Reset();
+    groups.Reset();
+    poses.Reset();
 }
 
 void MaterialSlot::Release()

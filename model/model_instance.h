@@ -73,22 +73,28 @@ static_assert(offsetof(MeshVertex, normal) == 15);
 static_assert(offsetof(MeshVertex, u) == 27);
 static_assert(offsetof(MeshVertex, v) == 31);
 
+// Owns its two arrays, which come from malloc since the vertex array grows by
+// reallocation while it is welded.
 struct MeshGroup {
     int8_t materialIndex = -1;
     uint16_t triangleCount = 0;
-    uint16_t* indices = nullptr;  // 3 × triangleCount, from malloc
+    uint16_t* indices = nullptr;  // 3 × triangleCount
     uint16_t vertexCount = 0;
-    MeshVertex* vertices = nullptr;  // from malloc
+    MeshVertex* vertices = nullptr;
+
+    MeshGroup() = default;
+    ~MeshGroup();
+    MeshGroup(MeshGroup&& other) noexcept;
+    MeshGroup& operator=(MeshGroup&& other) noexcept;
 };
 
 struct ModelInstance {
     const Skeleton* skeleton = nullptr;
-    uint16_t jointCount = 0;
-    JointPose* poses = nullptr;
-    uint16_t materialCount = 0;
-    MaterialSlot* materials = nullptr;
-    uint16_t groupCount = 0;
-    MeshGroup* groups = nullptr;
+    OwnedArray<JointPose, int32_t> poses;  // one per skeleton joint
+    OwnedArray<MaterialSlot> materials;
+    OwnedArray<MeshGroup> groups;
+    // Set when BuildInstance reported a failure.
+    bool buildFailed = false;
 
     float animTime = 0.0f;  // ms
     bool animLoop = false;
@@ -104,11 +110,7 @@ struct ModelInstance {
     Vector3 orientationAngles;  // degrees
     Matrix4 orientation;
 
-    ModelInstance() = default;
-    ModelInstance(const ModelInstance&) = delete;
-    ModelInstance& operator=(const ModelInstance&) = delete;
-
-    // textureIds must hold at least the Model's materialCount names. A failure
+    // textureIds must hold a name for each of the Model's materials. A failure
     // is reported and leaves the instance partly built (see IsUsable).
     void BuildInstance(const Skeleton& skeleton, const Model& model, const uint32_t* textureIds);
     // True once BuildInstance has built every array the instance needs on a
@@ -118,7 +120,10 @@ struct ModelInstance {
     bool IsUsable() const;
     // Draws one group with client arrays; an index out of range draws nothing.
     void DrawGroup(int32_t index) const;
-    // Frees what the instance owns; safe to repeat.
+    // Reports the error and marks the build failed.
+    void Fail(const char* error);
+    // Deletes the material slots' textures (see MaterialSlot::Release) and
+    // frees what the instance owns; safe to repeat.
     void Release();
 };
 

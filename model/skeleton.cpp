@@ -1,8 +1,6 @@
 #include "model/skeleton.h"
 
 #include <cstring>
-#include <new>
-#include <span>
 
 #include "state/error_report.h"
 
@@ -15,12 +13,11 @@ float ToMilliseconds(float seconds)
 
 // Copies keys with their times turned into milliseconds; false when the
 // array cannot be allocated.
-bool CopyKeys(const Keyframe* source, int count, Keyframe*& keys)
+bool CopyKeys(const OwnedArray<Keyframe>& source, OwnedArray<Keyframe, int32_t>& keys)
 {
-    keys = new (std::nothrow) Keyframe[count];
-    if (!keys)
+    if (!keys.Allocate(source.Size()))
         return false;
-    for (int i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < keys.Size(); ++i) {
         keys[i] = source[i];
         keys[i].time = ToMilliseconds(source[i].time);
     }
@@ -33,20 +30,10 @@ int32_t FindParent(const Model& model, const char* parentName)
     if (parentName[0] == 0)
         return -1;
     constexpr size_t NAME_SIZE = sizeof(ModelJoint::name);
-    for (int32_t j = 0; j < model.jointCount; ++j)
+    for (int32_t j = 0; j < model.joints.Size(); ++j)
         if (std::strncmp(model.joints[j].name, parentName, NAME_SIZE) == 0)
             return j;
     return -1;
-}
-
-void ReleaseWorkingJoints(Model& model)
-{
-    for (JointBase& working : std::span(model.workingJoints, model.jointCount)) {
-        delete[] working.rotationKeys;
-        delete[] working.translationKeys;
-    }
-    delete[] model.workingJoints;
-    model.workingJoints = nullptr;
 }
 
 bool FillJoint(Joint& joint, const JointBase& working, const ModelJoint& source)
@@ -61,13 +48,10 @@ bool FillJoint(Joint& joint, const JointBase& working, const ModelJoint& source)
     joint.bindLocal.SetTranslation(joint.bindTranslation);
 
     // Keys come from the Model's joints, whose times are still in seconds.
-    joint.rotationKeyCount = source.rotationKeyCount;
-    joint.translationKeyCount = source.translationKeyCount;
-    joint.keyQuaternions = new (std::nothrow) Quaternion[joint.rotationKeyCount];
-    if (!joint.keyQuaternions || !CopyKeys(source.rotationKeys, joint.rotationKeyCount, joint.rotationKeys) ||
-        !CopyKeys(source.translationKeys, joint.translationKeyCount, joint.translationKeys))
+    if (!joint.keyQuaternions.Allocate(source.rotationKeys.Size()) ||
+        !CopyKeys(source.rotationKeys, joint.rotationKeys) || !CopyKeys(source.translationKeys, joint.translationKeys))
         return false;
-    for (int m = 0; m < joint.rotationKeyCount; ++m) {
+    for (int32_t m = 0; m < joint.keyQuaternions.Size(); ++m) {
         const Vector3& angles = source.rotationKeys[m].value;
         const float x = angles.x * KEY_ROTATION_FACTOR;
         const float y = angles.y * KEY_ROTATION_FACTOR;
@@ -84,23 +68,21 @@ void BuildSkeleton(Skeleton& skeleton, Model& model, float scale)
     ScaleModel(model, scale);
     PrepareJoints(model);
 
-    skeleton.jointCount = model.jointCount;
     skeleton.totalFrames = model.totalFrames;
     skeleton.framesPerSecond = model.framesPerSecond;
     skeleton.totalTimeMs = model.totalTimeMs;
 
     // Preparing the joints has reported its own failure.
-    if (model.jointCount > 0 && !model.workingJoints) {
+    if (model.workingJoints.Size() != model.joints.Size()) {
         skeleton.buildFailed = true;
         return;
     }
-    skeleton.joints = new (std::nothrow) Joint[skeleton.jointCount];
-    if (!skeleton.joints) {
+    if (!skeleton.joints.Allocate(model.joints.Size())) {
         ReportError(OUT_OF_MEMORY);
         skeleton.buildFailed = true;
         return;
     }
-    for (int32_t i = 0; i < skeleton.jointCount; ++i) {
+    for (int32_t i = 0; i < skeleton.joints.Size(); ++i) {
         if (!FillJoint(skeleton.joints[i], model.workingJoints[i], model.joints[i])) {
             ReportError(OUT_OF_MEMORY);
             skeleton.Release();
@@ -117,18 +99,18 @@ void ScaleModel(Model& model, float scale)
         v.y *= scale;
         v.z *= scale;
     };
-    for (ModelVertex& vertex : std::span(model.vertices, model.vertexCount))
+    for (ModelVertex& vertex : model.vertices)
         scaleVector(vertex.position);
-    for (ModelJoint& joint : std::span(model.joints, model.jointCount)) {
+    for (ModelJoint& joint : model.joints) {
         scaleVector(joint.position);
-        for (Keyframe& key : std::span(joint.translationKeys, joint.translationKeyCount))
+        for (Keyframe& key : joint.translationKeys)
             scaleVector(key.value);
     }
 }
 
 void PrepareJoints(Model& model)
 {
-    if (model.jointCount == 0)
+    if (model.joints.IsEmpty())
         return;
     BuildWorkingJoints(model);
     ComputeBindMatrices(model);
@@ -137,12 +119,11 @@ void PrepareJoints(Model& model)
 
 void BuildWorkingJoints(Model& model)
 {
-    model.workingJoints = new (std::nothrow) JointBase[model.jointCount];
-    if (!model.workingJoints) {
+    if (!model.workingJoints.Allocate(model.joints.Size())) {
         ReportError(OUT_OF_MEMORY);
         return;
     }
-    for (int32_t i = 0; i < model.jointCount; ++i) {
+    for (int32_t i = 0; i < model.joints.Size(); ++i) {
         ModelJoint& joint = model.joints[i];
         JointBase& working = model.workingJoints[i];
         joint.rotation.x = float(double(joint.rotation.x) * REST_ROTATION_FACTOR);
@@ -154,12 +135,10 @@ void BuildWorkingJoints(Model& model)
         working.bindTranslation = joint.position;
         // The search includes the joint itself; a name that matches none leaves a root.
         working.parent = FindParent(model, joint.parentName);
-        working.rotationKeyCount = joint.rotationKeyCount;
-        working.translationKeyCount = joint.translationKeyCount;
-        if (!CopyKeys(joint.rotationKeys, joint.rotationKeyCount, working.rotationKeys) ||
-            !CopyKeys(joint.translationKeys, joint.translationKeyCount, working.translationKeys)) {
+        if (!CopyKeys(joint.rotationKeys, working.rotationKeys) ||
+            !CopyKeys(joint.translationKeys, working.translationKeys)) {
             ReportError(OUT_OF_MEMORY);
-            ReleaseWorkingJoints(model);
+            model.workingJoints.Reset();
             return;
         }
     }
@@ -167,11 +146,11 @@ void BuildWorkingJoints(Model& model)
 
 void ComputeBindMatrices(Model& model)
 {
-    if (!model.workingJoints)
+    if (model.workingJoints.IsEmpty())
         return;
     // In table order: a parent listed after its child still has its identity
     // absolute here, and a joint naming itself composes with that identity.
-    for (JointBase& working : std::span(model.workingJoints, model.jointCount)) {
+    for (JointBase& working : model.workingJoints) {
         const Vector3& r = working.bindRotation;
         working.relative = MatrixFromQuaternion(QuaternionFromEulerDegrees(r.x, r.y, r.z));
         working.relative.SetTranslation(working.bindTranslation);
@@ -184,17 +163,17 @@ void ComputeBindMatrices(Model& model)
 
 void MoveMeshToJointSpace(Model& model)
 {
-    if (!model.workingJoints)
+    if (model.workingJoints.IsEmpty())
         return;
     auto jointOf = [&model](int8_t jointIndex) -> const Matrix4* {
-        if (jointIndex < 0 || jointIndex >= model.jointCount)
+        if (jointIndex < 0 || jointIndex >= model.workingJoints.Size())
             return nullptr;
         return &model.workingJoints[jointIndex].absolute;
     };
-    for (ModelVertex& vertex : std::span(model.vertices, model.vertexCount))
+    for (ModelVertex& vertex : model.vertices)
         if (const Matrix4* absolute = jointOf(vertex.jointIndex))
             vertex.position = InverseRotateVector(*absolute, InverseTranslateVector(*absolute, vertex.position));
-    for (ModelTriangle& triangle : std::span(model.triangles, model.triangleCount))
+    for (ModelTriangle& triangle : model.triangles)
         for (int k = 0; k < 3; ++k)
             if (const Matrix4* absolute = jointOf(model.vertices[triangle.vertexIndices[k]].jointIndex))
                 triangle.normals[k] = InverseRotateVector(*absolute, triangle.normals[k]);
@@ -202,12 +181,5 @@ void MoveMeshToJointSpace(Model& model)
 
 void Skeleton::Release()
 {
-    for (Joint& joint : std::span(joints, joints ? jointCount : 0)) {
-        delete[] joint.rotationKeys;
-        delete[] joint.translationKeys;
-        delete[] joint.keyQuaternions;
-    }
-    delete[] joints;
-    joints = nullptr;
-    jointCount = 0;
+    joints.Reset();
 }

@@ -17,21 +17,18 @@ struct JointBase {
     Vector3 bindTranslation;  // scaled, relative to the parent
     Matrix4 relative;
     Matrix4 absolute;
-    int32_t rotationKeyCount = 0;
-    int32_t translationKeyCount = 0;
-    Keyframe* rotationKeys = nullptr;     // times in ms, angles in radians
-    Keyframe* translationKeys = nullptr;  // times in ms, values scaled
+    OwnedArray<Keyframe, int32_t> rotationKeys;     // times in ms, angles in radians
+    OwnedArray<Keyframe, int32_t> translationKeys;  // times in ms, values scaled
 };
 
 struct Joint : JointBase {
-    Quaternion* keyQuaternions = nullptr;  // one per rotation key
+    OwnedArray<Quaternion, int32_t> keyQuaternions;  // one per rotation key
     Quaternion bindQuaternion;
     Matrix4 bindLocal;
 };
 
 struct Skeleton {
-    int32_t jointCount = 0;
-    Joint* joints = nullptr;
+    OwnedArray<Joint, int32_t> joints;
     int32_t totalFrames = 0;
     float framesPerSecond = 0.0f;
     float totalTimeMs = 0.0f;
@@ -39,10 +36,6 @@ struct Skeleton {
     // Set when building it failed (a reported allocation failure left no
     // joint table); a default skeleton, with no joints, is usable.
     bool buildFailed = false;
-
-    Skeleton() = default;
-    Skeleton(const Skeleton&) = delete;
-    Skeleton& operator=(const Skeleton&) = delete;
 
     // No hand may be built on or animated with a skeleton whose build failed.
     bool IsUsable() const { return !buildFailed; }

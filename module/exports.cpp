@@ -30,11 +30,22 @@ namespace {
 constexpr char MODULE_NAME[] = "Knucklebrawl 3D Screensaver";
 constexpr int32_t PLASMA_TEXELS = 32;
 
-int32_t SetupStage = 0;
+// What each SetupStuff call runs, in this order; a stage that cannot finish
+// stays to run again.
+enum SetupStageId : int32_t {
+    SETUP_STATE_STAGE = 0,  // settings, random seed, OpenGL state, light
+    SETUP_SHARED_TEXTURE_STAGE,
+    SETUP_CROWD_STAGE,
+    SETUP_PLASMA_STAGE,
+    SETUP_DONE_STAGE,
+};
+
+SetupStageId SetupStage = SETUP_STATE_STAGE;
 bool SetupDone = false;
 Crowd* TheCrowd = nullptr;
 PlasmaTexture Plasma;
-uint32_t FontBlock[96];
+uint32_t FontBlock[MODULE_FONT_BLOCK_BYTES / sizeof(uint32_t)];
+static_assert(sizeof FontBlock == MODULE_FONT_BLOCK_BYTES);
 
 void ApplyOverride(const SettingOverride& setting, int32_t* value)
 {
@@ -109,7 +120,7 @@ KB_EXPORT int32_t GetModuleType()
 
 KB_EXPORT int32_t GetModuleFlags()
 {
-    return 5;
+    return MODULE_FLAGS;
 }
 
 KB_EXPORT int32_t GetRegistryPath(char* buffer)
@@ -133,7 +144,7 @@ KB_EXPORT void SetModuleFont(const void* font)
 KB_EXPORT bool SetupStuff()
 {
     switch (SetupStage) {
-    case 0: {
+    case SETUP_STATE_STAGE: {
         const HostChannel* channel = FindHostChannel();
         LoadRunSettings(channel);
         SeedRandom(channel && channel->seedFixed ? channel->seed : MillisecondClock());
@@ -142,23 +153,23 @@ KB_EXPORT bool SetupStuff()
         glEnable(GL_NORMALIZE);
         glCullFace(GL_BACK);
         SetupLighting();
-        SetupStage = 1;
+        SetupStage = SETUP_SHARED_TEXTURE_STAGE;
         break;
     }
-    case 1:
-        SharedTextures[1] = LoadBitmapTexture(ResourceInstance, SKULL_BITMAP);
-        SetupStage = 2;
+    case SETUP_SHARED_TEXTURE_STAGE:
+        SharedTextures[SKULL_TEXTURE_SLOT] = LoadBitmapTexture(ResourceInstance, SKULL_BITMAP);
+        SetupStage = SETUP_CROWD_STAGE;
         break;
-    case 2:
+    case SETUP_CROWD_STAGE:
         if (SetupCrowd())
-            SetupStage = 3;
+            SetupStage = SETUP_PLASMA_STAGE;
         break;
-    case 3:
+    case SETUP_PLASMA_STAGE:
         if (Settings.DrawBG)
             Plasma.Create(PLASMA_TEXELS);
-        SetupStage = 4;
+        SetupStage = SETUP_DONE_STAGE;
         break;
-    default: SetupDone = true; break;
+    case SETUP_DONE_STAGE: SetupDone = true; break;
     }
     return SetupDone;
 }

@@ -2,7 +2,7 @@
 
 FrameClockRecord FrameClock;
 const void* ResourceInstance = nullptr;
-uint32_t SharedTextures[2] = {0, 0};
+uint32_t SharedTextures[SHARED_TEXTURE_COUNT] = {};
 
 double GameStepDelta()
 {

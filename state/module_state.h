@@ -27,5 +27,10 @@ double GameStepDelta();
 // this module).
 extern const void* ResourceInstance;
 
-// Texture names that a material release must never delete. Entry 0 stays 0.
-extern uint32_t SharedTextures[2];
+// Texture names that a material release must never delete, one per slot.
+enum SharedTextureSlot : int {
+    NO_TEXTURE_SLOT = 0,  // stays 0, the name of no texture
+    SKULL_TEXTURE_SLOT,   // made in setup; no drawing binds it
+    SHARED_TEXTURE_COUNT
+};
+extern uint32_t SharedTextures[SHARED_TEXTURE_COUNT];

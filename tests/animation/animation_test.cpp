@@ -172,7 +172,7 @@ TEST_F(AnimationTest, NonLoopingRangeClampsToItsEndEvaluatesOnceAndHolds)
 
     // A finished range changes nothing, even when a pose was disturbed.
     hand.poses[0].translation = Vector3(9, 9, 9);
-    const std::vector<JointPose> before = hand.poses;
+    const std::vector<JointPose> before(hand.poses.begin(), hand.poses.end());
     Advance(instance, 0.5);
     EXPECT_EQ(instance.animTime, instance.animEnd);
     EXPECT_EQ(0, std::memcmp(before.data(), hand.poses.data(), before.size() * sizeof(JointPose)));
@@ -182,7 +182,7 @@ TEST_F(AnimationTest, RangeWithoutLengthNeverPlays)
 {
     TestHand hand;
     SetAnimationRange(hand.instance, 5, 5, 1000, true, false);
-    const std::vector<JointPose> before = hand.poses;
+    const std::vector<JointPose> before(hand.poses.begin(), hand.poses.end());
     Advance(hand.instance, 0.5);
     EXPECT_EQ(hand.instance.animTime, hand.instance.animStart);
     EXPECT_EQ(0, std::memcmp(before.data(), hand.poses.data(), before.size() * sizeof(JointPose)));
@@ -194,7 +194,7 @@ TEST_F(AnimationTest, BlendHoldsTheClockAndEndsAtExactlyOne)
     ModelInstance& instance = hand.instance;
     SetAnimationRange(instance, 0, 12, 1000, false, false);
     Advance(instance, 0.32);  // a pose between keys to blend from
-    const std::vector<JointPose> from = hand.poses;
+    const std::vector<JointPose> from(hand.poses.begin(), hand.poses.end());
 
     SetAnimationRange(instance, 2, 10, 300, true, true);
     const float start = instance.animStart;
@@ -358,7 +358,7 @@ TEST_F(AnimationTest, UnskinThenSkinReturnsEveryVertexAndFreeVerticesNeverMove)
     ModelInstance& instance = hand.instance;
     SetAnimationRange(instance, 0, 12, 1000, false, false);
     UpdateAnimation(instance, 0.26);
-    const std::vector<MeshVertex> posed = hand.vertices[0];
+    const std::vector<MeshVertex> posed(hand.vertices[0].begin(), hand.vertices[0].end());
 
     UnskinVertices(instance);
     // Joint space differs from the posed mesh: the pass really moved them.
@@ -390,7 +390,7 @@ TEST_F(AnimationTest, VertexOfAJointPastTheTableNeverMoves)
     TestHand hand;
     hand.vertices[1][3].jointIndex = 4;  // the table has joints 0..3
     hand.vertices[1][4].jointIndex = 127;
-    const std::vector<MeshVertex> before = hand.vertices[1];
+    const std::vector<MeshVertex> before(hand.vertices[1].begin(), hand.vertices[1].end());
     SetAnimationRange(hand.instance, 0, 12, 1000, false, false);
     for (int i = 0; i < 3; ++i)
         UpdateAnimation(hand.instance, 0.1);

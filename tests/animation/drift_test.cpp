@@ -30,11 +30,11 @@ struct Drift {
 Drift MeasureDrift(const ModelInstance& played, ModelInstance& fresh, const std::vector<MeshVertex>& jointSpace)
 {
     std::copy(jointSpace.begin(), jointSpace.end(), fresh.groups[0].vertices);
-    for (uint16_t j = 0; j < fresh.jointCount; ++j)
+    for (uint16_t j = 0; j < fresh.poses.Size(); ++j)
         fresh.poses[j].absoluteMatrix = played.poses[j].absoluteMatrix;
     SkinVertices(fresh);
     Drift drift;
-    for (uint16_t g = 0; g < played.groupCount; ++g) {
+    for (uint16_t g = 0; g < played.groups.Size(); ++g) {
         for (uint16_t i = 0; i < played.groups[g].vertexCount; ++i) {
             const MeshVertex& a = played.groups[g].vertices[i];
             const MeshVertex& b = fresh.groups[g].vertices[i];
@@ -87,13 +87,13 @@ TEST(DriftTest, AnHourOfTheEmbeddedHandStaysWithinTheMeasuredBound)
 {
     Model model;
     ASSERT_TRUE(model.ReadFromResource(nullptr, HAND_MODEL));
-    if (model.vertexCount == 0 || model.jointCount == 0 || model.groupCount != 1) {
+    if (model.vertices.Size() == 0 || model.joints.Size() == 0 || model.groups.Size() != 1) {
         model.Release();
         GTEST_SKIP() << "the embedded model has no single skinned group";
     }
     Skeleton skeleton;
     BuildSkeleton(skeleton, model, MODEL_SCALE);
-    std::vector<uint32_t> noTextures(model.materialCount + 1u, 0);
+    std::vector<uint32_t> noTextures(model.materials.Size() + 1u, 0);
     ModelInstance played, fresh;
     played.BuildInstance(skeleton, model, noTextures.data());
     fresh.BuildInstance(skeleton, model, noTextures.data());

@@ -10,7 +10,7 @@
 
 inline void ReferenceUnskin(ModelInstance& instance)
 {
-    for (uint16_t g = 0; g < instance.groupCount; ++g) {
+    for (uint16_t g = 0; g < instance.groups.Size(); ++g) {
         MeshGroup& group = instance.groups[g];
         for (uint16_t i = 0; i < group.vertexCount; ++i) {
             MeshVertex& vertex = group.vertices[i];
@@ -27,7 +27,7 @@ inline void ReferenceUnskin(ModelInstance& instance)
 
 inline void ReferenceSkin(ModelInstance& instance)
 {
-    for (uint16_t g = 0; g < instance.groupCount; ++g) {
+    for (uint16_t g = 0; g < instance.groups.Size(); ++g) {
         MeshGroup& group = instance.groups[g];
         for (uint16_t i = 0; i < group.vertexCount; ++i) {
             MeshVertex& vertex = group.vertices[i];

@@ -33,7 +33,7 @@ uint32_t NextDraw(uint32_t& state)
 std::vector<uint8_t> VertexBytes(const ModelInstance& instance)
 {
     std::vector<uint8_t> bytes;
-    for (uint16_t g = 0; g < instance.groupCount; ++g) {
+    for (uint16_t g = 0; g < instance.groups.Size(); ++g) {
         for (uint16_t i = 0; i < instance.groups[g].vertexCount; ++i) {
             const uint8_t* data = reinterpret_cast<const uint8_t*>(&instance.groups[g].vertices[i]);
             bytes.insert(bytes.end(), data + offsetof(MeshVertex, jointIndex), data + sizeof(MeshVertex));
@@ -141,7 +141,7 @@ TEST_P(SkinningTest, ValuesAtTheEdgesOfFloatMatchTheReference)
     TestHand reference;
     for (TestHand* hand : {&fast, &reference}) {
         size_t n = 0;
-        for (std::vector<MeshVertex>& group : hand->vertices) {
+        for (std::span<MeshVertex> group : hand->vertices) {
             for (MeshVertex& v : group) {
                 const size_t k = n++;
                 v.position = Vector3(edges[k % std::size(edges)], edges[(k / 3) % std::size(edges)], 0.5f);
@@ -156,13 +156,13 @@ TEST_P(SkinningTest, EmbeddedHandMatchesTheReference)
 {
     Model model;
     ASSERT_TRUE(model.ReadFromResource(nullptr, HAND_MODEL));
-    if (model.vertexCount == 0 || model.jointCount == 0) {
+    if (model.vertices.Size() == 0 || model.joints.Size() == 0) {
         model.Release();
         GTEST_SKIP() << "the embedded model has no skinned mesh";
     }
     Skeleton skeleton;
     BuildSkeleton(skeleton, model, MODEL_SCALE);
-    std::vector<uint32_t> noTextures(model.materialCount + 1u, 0);
+    std::vector<uint32_t> noTextures(model.materials.Size() + 1u, 0);
     ModelInstance fast, reference;
     fast.BuildInstance(skeleton, model, noTextures.data());
     reference.BuildInstance(skeleton, model, noTextures.data());

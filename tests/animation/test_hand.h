@@ -4,8 +4,12 @@
 // joints come in runs, alternate, and include a vertex bound to no joint.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <span>
 #include <vector>
 
 #include "math/matrix4.h"
@@ -52,17 +56,25 @@ inline std::vector<TestJointDescription> TestJointDescriptions()
     };
 }
 
-// Owns every array the Skeleton and the ModelInstance point into. Neither
-// record's Release is used: the vectors free everything.
+// Fills an owned array with copies of the values.
+template <typename Record, typename Count>
+void FillOwnedArray(OwnedArray<Record, Count>& array, const std::vector<Record>& values)
+{
+    if (!array.Allocate(Count(values.size())))
+        throw std::bad_alloc();
+    std::copy(values.begin(), values.end(), array.begin());
+}
+
+// A Skeleton and a ModelInstance built by hand, with views of their arrays
+// and the keys each joint was given, to check the animation against.
 struct TestHand {
-    std::vector<Joint> joints;
     std::vector<std::vector<Keyframe>> rotationKeys, translationKeys;
     std::vector<std::vector<Quaternion>> keyQuaternions;
     Skeleton skeleton;
-    std::vector<JointPose> poses;
-    std::vector<std::vector<MeshVertex>> vertices;
-    std::vector<MeshGroup> groups;
     ModelInstance instance;
+    std::span<Joint> joints;                      // the skeleton's
+    std::span<JointPose> poses;                   // the instance's
+    std::vector<std::span<MeshVertex>> vertices;  // each of the instance's groups
 
     TestHand(const TestHand&) = delete;
     TestHand& operator=(const TestHand&) = delete;
@@ -71,7 +83,9 @@ struct TestHand {
                       const std::vector<int> groupSizes = {37, 10})
     {
         const size_t count = descriptions.size();
-        joints.resize(count);
+        if (!skeleton.joints.Allocate(int32_t(count)))
+            throw std::bad_alloc();
+        joints = std::span(skeleton.joints.Data(), count);
         rotationKeys.resize(count);
         translationKeys.resize(count);
         keyQuaternions.resize(count);
@@ -93,19 +107,17 @@ struct TestHand {
             }
             for (size_t k = 0; k < description.translationTimes.size(); ++k)
                 translationKeys[i].push_back({description.translationTimes[k], description.translations[k]});
-            joint.rotationKeyCount = int32_t(rotationKeys[i].size());
-            joint.rotationKeys = rotationKeys[i].empty() ? nullptr : rotationKeys[i].data();
-            joint.keyQuaternions = keyQuaternions[i].empty() ? nullptr : keyQuaternions[i].data();
-            joint.translationKeyCount = int32_t(translationKeys[i].size());
-            joint.translationKeys = translationKeys[i].empty() ? nullptr : translationKeys[i].data();
+            FillOwnedArray(joint.rotationKeys, rotationKeys[i]);
+            FillOwnedArray(joint.keyQuaternions, keyQuaternions[i]);
+            FillOwnedArray(joint.translationKeys, translationKeys[i]);
         }
-        skeleton.jointCount = int32_t(count);
-        skeleton.joints = joints.data();
         skeleton.framesPerSecond = 24.0f;
         skeleton.totalFrames = 12;
         skeleton.totalTimeMs = 500.0f;
 
-        poses.resize(count);
+        if (!instance.poses.Allocate(int32_t(count)))
+            throw std::bad_alloc();
+        poses = std::span(instance.poses.Data(), count);
         for (size_t i = 0; i < count; ++i)
             poses[i].parent = joints[i].parent;
 
@@ -117,9 +129,17 @@ struct TestHand {
             return float((seed >> 8) & 0xFFFF) / 65535.0f - 0.5f;
         };
         size_t n = 0;
-        vertices.resize(groupSizes.size());
+        if (!instance.groups.Allocate(uint16_t(groupSizes.size())))
+            throw std::bad_alloc();
         for (size_t g = 0; g < groupSizes.size(); ++g) {
-            vertices[g].resize(size_t(groupSizes[g]));
+            MeshGroup& group = instance.groups[g];
+            group.materialIndex = -1;
+            group.vertexCount = uint16_t(groupSizes[g]);
+            // From malloc, as the group frees it.
+            group.vertices = static_cast<MeshVertex*>(std::malloc(group.vertexCount * sizeof(MeshVertex)));
+            if (!group.vertices)
+                throw std::bad_alloc();
+            vertices.push_back(std::span(group.vertices, group.vertexCount));
             for (MeshVertex& v : vertices[g]) {
                 v = MeshVertex{};
                 v.jointIndex = pattern[n++ % sizeof pattern];
@@ -129,25 +149,14 @@ struct TestHand {
                 v.v = next();
             }
         }
-        groups.resize(groupSizes.size());
-        for (size_t g = 0; g < groupSizes.size(); ++g) {
-            groups[g].materialIndex = -1;
-            groups[g].vertexCount = uint16_t(vertices[g].size());
-            groups[g].vertices = vertices[g].data();
-        }
-
         instance.skeleton = &skeleton;
-        instance.jointCount = uint16_t(count);
-        instance.poses = poses.data();
-        instance.groupCount = uint16_t(groups.size());
-        instance.groups = groups.data();
     }
 
     // The vertex bytes of every group, in order.
     std::vector<uint8_t> VertexBytes() const
     {
         std::vector<uint8_t> bytes;
-        for (const MeshGroup& group : groups) {
+        for (const MeshGroup& group : instance.groups) {
             const uint8_t* data = reinterpret_cast<const uint8_t*>(group.vertices);
             bytes.insert(bytes.end(), data, data + group.vertexCount * sizeof(MeshVertex));
         }

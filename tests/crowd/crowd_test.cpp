@@ -176,7 +176,7 @@ TEST_F(GlCrowdBuild, SkinTonesTakeOneDrawPerHandBeforeItsSpawn)
     ASSERT_NE(crowd.hands, nullptr);
     EXPECT_FLOAT_EQ(crowd.hands[0].position.z, float((d[1] % 300) * 0.1 - 15.0));
     EXPECT_FLOAT_EQ(crowd.hands[1].position.z, float((d[9] % 300) * 0.1 - 15.0));
-    if (crowd.hands[0].materialCount > 0) {
+    if (crowd.hands[0].materials.Size() > 0) {
         EXPECT_EQ(crowd.hands[0].materials[0].textureId, handTextures[d[0] % 4]);
         EXPECT_EQ(crowd.hands[1].materials[0].textureId, handTextures[d[8] % 4]);
     }

@@ -2,11 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -52,12 +50,6 @@ void ExpectSameGroup(const MeshGroup& a, const MeshGroup& b, uint16_t triangleCo
     }
 }
 
-void FreeGroup(MeshGroup& group)
-{
-    std::free(group.indices);
-    std::free(group.vertices);
-}
-
 TEST(MeshInstance, BuildsWeldedGroupsSlotsAndPoses)
 {
     ms3d::File file = ms3d::SmallFile();
@@ -89,20 +81,20 @@ TEST(MeshInstance, BuildsWeldedGroupsSlotsAndPoses)
     EXPECT_EQ(instance.blendFactor, 0.5f);
     EXPECT_EQ(instance.position.x, 0.0f);
 
-    ASSERT_EQ(instance.jointCount, 2);
+    ASSERT_EQ(instance.poses.Size(), 2);
     EXPECT_EQ(instance.poses[0].parent, -1);
     EXPECT_EQ(instance.poses[1].parent, 0);
     EXPECT_EQ(instance.poses[1].appliedRotationCursor, -1);
     EXPECT_EQ(instance.poses[1].rotation.w, 1.0);
 
-    ASSERT_EQ(instance.materialCount, 1);
+    ASSERT_EQ(instance.materials.Size(), 1);
     EXPECT_EQ(instance.materials[0].textureId, 17u);
     EXPECT_EQ(instance.materials[0].flags, 0x81);
     EXPECT_EQ(instance.materials[0].transparency, 0.5f);
     EXPECT_EQ(instance.materials[0].ambient[2], 0.3f);
 
     // Triangle 1 repeats corners 0 and 2 of triangle 0; vertex 3 is new.
-    ASSERT_EQ(instance.groupCount, 1);
+    ASSERT_EQ(instance.groups.Size(), 1);
     const MeshGroup& group = instance.groups[0];
     EXPECT_EQ(group.materialIndex, 0);
     ASSERT_EQ(group.triangleCount, 2);
@@ -120,10 +112,10 @@ TEST(MeshInstance, BuildsWeldedGroupsSlotsAndPoses)
     EXPECT_EQ(float(group.vertices[2].normal.x), prepared.model.triangles[0].normals[2].x);
 
     instance.Release();
-    EXPECT_EQ(instance.groups, nullptr);
-    EXPECT_EQ(instance.materials, nullptr);
-    EXPECT_EQ(instance.poses, nullptr);
-    EXPECT_EQ(instance.groupCount, 0);
+    EXPECT_EQ(instance.groups.Data(), nullptr);
+    EXPECT_EQ(instance.materials.Data(), nullptr);
+    EXPECT_EQ(instance.poses.Data(), nullptr);
+    EXPECT_EQ(instance.groups.Size(), 0);
     instance.Release();
     EXPECT_FALSE(instance.IsUsable());
 }
@@ -156,7 +148,6 @@ TEST(MeshInstance, WeldingMatchesValuesAndJoints)
     EXPECT_EQ(int(group.vertices[1].jointIndex), 1);
     EXPECT_TRUE(std::signbit(group.vertices[0].normal.y));  // the first one's bits are kept
     EXPECT_TRUE(std::signbit(group.vertices[3].position.x));
-    FreeGroup(group);
 }
 
 TEST(MeshInstance, FastWeldGivesTheLinearResult)
@@ -183,10 +174,9 @@ TEST(MeshInstance, FastWeldGivesTheLinearResult)
     ModelInstance instance;
     instance.BuildInstance(prepared.skeleton, prepared.model, textures);
     ASSERT_TRUE(instance.IsUsable());
-    for (int g = 0; g < instance.groupCount; ++g) {
+    for (int g = 0; g < instance.groups.Size(); ++g) {
         MeshGroup linear = LinearWeld(prepared.model, prepared.model.groups[g]);
-        ExpectSameGroup(instance.groups[g], linear, prepared.model.groups[g].triangleCount, "group");
-        FreeGroup(linear);
+        ExpectSameGroup(instance.groups[g], linear, prepared.model.groups[g].triangleIndices.Size(), "group");
     }
     instance.Release();
 }
@@ -201,14 +191,13 @@ TEST(MeshInstance, EmbeddedModel)
     ModelInstance instance;
     instance.BuildInstance(skeleton, model, textures);
     ASSERT_TRUE(instance.IsUsable());
-    ASSERT_EQ(instance.groupCount, 1);
+    ASSERT_EQ(instance.groups.Size(), 1);
     const MeshGroup& group = instance.groups[0];
     EXPECT_EQ(group.triangleCount, 1092);
     EXPECT_EQ(group.vertexCount, 740);
     EXPECT_EQ(group.materialIndex, 0);
     MeshGroup linear = LinearWeld(model, model.groups[0]);
     ExpectSameGroup(group, linear, group.triangleCount, "embedded model");
-    FreeGroup(linear);
     instance.Release();
     skeleton.Release();
     model.Release();
@@ -219,21 +208,16 @@ TEST(MeshInstance, GroupBeyondSixteenBitIndicesIsReportedAndNotBuilt)
     // One vertex, but every corner has its own u: 65,536 distinct corners.
     constexpr int TRIANGLES = 21846;
     Model model;
-    model.vertexCount = 1;
-    model.vertices = new ModelVertex[1];
-    model.triangleCount = TRIANGLES;
-    model.triangles = new ModelTriangle[TRIANGLES];
+    ASSERT_TRUE(model.vertices.Allocate(1));
+    ASSERT_TRUE(model.triangles.Allocate(TRIANGLES));
     for (int i = 0; i < TRIANGLES; ++i)
         for (int k = 0; k < 3; ++k)
             model.triangles[i].s[k] = float(3 * i + k);
-    model.groupCount = 2;
-    model.groups = new ModelGroup[2];
-    model.groups[0].triangleCount = TRIANGLES;
-    model.groups[0].triangleIndices = new uint16_t[TRIANGLES];
+    ASSERT_TRUE(model.groups.Allocate(2));
+    ASSERT_TRUE(model.groups[0].triangleIndices.Allocate(TRIANGLES));
     for (int i = 0; i < TRIANGLES; ++i)
         model.groups[0].triangleIndices[i] = uint16_t(i);
-    model.groups[1].triangleCount = 1;
-    model.groups[1].triangleIndices = new uint16_t[1]{0};
+    ASSERT_TRUE(model.groups[1].triangleIndices.Allocate(1));
     Skeleton skeleton;
     BuildSkeleton(skeleton, model, 1.0f);
 
@@ -242,7 +226,7 @@ TEST(MeshInstance, GroupBeyondSixteenBitIndicesIsReportedAndNotBuilt)
     instance.BuildInstance(skeleton, model, nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error!: Too many vertices in a group!\n");
     EXPECT_FALSE(instance.IsUsable());
-    ASSERT_EQ(instance.groupCount, 2);
+    ASSERT_EQ(instance.groups.Size(), 2);
     EXPECT_EQ(instance.groups[0].indices, nullptr);
     EXPECT_EQ(instance.groups[0].vertices, nullptr);
     EXPECT_EQ(instance.groups[0].vertexCount, 0);
@@ -265,13 +249,12 @@ TEST(MeshInstance, NothingIsBuiltOnAnUnusableSkeleton)
 {
     Prepared prepared(ms3d::SmallFile());
     Skeleton broken;
-    broken.jointCount = prepared.skeleton.jointCount;
     broken.buildFailed = true;
     ModelInstance instance;
     instance.BuildInstance(broken, prepared.model, nullptr);
     EXPECT_FALSE(instance.IsUsable());
-    EXPECT_EQ(instance.poses, nullptr);
-    EXPECT_EQ(instance.groups, nullptr);
+    EXPECT_EQ(instance.poses.Data(), nullptr);
+    EXPECT_EQ(instance.groups.Data(), nullptr);
     instance.Release();
 }
 
@@ -399,7 +382,7 @@ TEST_F(GlMeshDrawing, GroupIndicesOutOfRangeDrawNothingAndChangeNoState)
     const float marker = 0;
     glVertexPointer(2, GL_FLOAT, 12, &marker);
     glClear(GL_COLOR_BUFFER_BIT);
-    for (int32_t index : {-1, int32_t(instance.groupCount), 1000}) {
+    for (int32_t index : {-1, int32_t(instance.groups.Size()), 1000}) {
         instance.DrawGroup(index);
         GLint bound = -1;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
@@ -426,8 +409,8 @@ TEST_F(GlMeshDrawing, SlotReleaseNeverDeletesASharedTexture)
     glGenTextures(2, names);
     for (GLuint name : names)
         glBindTexture(GL_TEXTURE_2D, name);
-    const uint32_t savedShared = SharedTextures[1];
-    SharedTextures[1] = names[1];
+    const uint32_t savedShared = SharedTextures[SKULL_TEXTURE_SLOT];
+    SharedTextures[SKULL_TEXTURE_SLOT] = names[1];
     MaterialSlot own, shared;
     own.textureId = names[0];
     own.flags = 0x80;
@@ -436,7 +419,7 @@ TEST_F(GlMeshDrawing, SlotReleaseNeverDeletesASharedTexture)
     own.Release();
     shared.Release();
     own.Release();
-    SharedTextures[1] = savedShared;
+    SharedTextures[SKULL_TEXTURE_SLOT] = savedShared;
     EXPECT_FALSE(glIsTexture(names[0]));
     EXPECT_TRUE(glIsTexture(names[1]));
     EXPECT_EQ(own.textureId, 0u);

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -16,9 +15,9 @@ namespace {
 
 bool IsEmpty(const Model& model)
 {
-    return model.vertexCount == 0 && !model.vertices && model.triangleCount == 0 && !model.triangles &&
-        model.groupCount == 0 && !model.groups && model.materialCount == 0 && !model.materials &&
-        model.jointCount == 0 && !model.joints && !model.workingJoints;
+    return model.vertices.IsEmpty() && !model.vertices.Data() && model.triangles.IsEmpty() && !model.triangles.Data() &&
+        model.groups.IsEmpty() && !model.groups.Data() && model.materials.IsEmpty() && !model.materials.Data() &&
+        model.joints.IsEmpty() && !model.joints.Data() && model.workingJoints.IsEmpty() && !model.workingJoints.Data();
 }
 
 // Reads bytes and returns the error text, or "" on success.
@@ -61,13 +60,13 @@ TEST(ModelReader, CopiesEveryFieldOfEverySection)
 
     Model model;
     ASSERT_EQ(Read(model, file.Bytes()), "");
-    ASSERT_EQ(model.vertexCount, 4);
+    ASSERT_EQ(model.vertices.Size(), 4);
     EXPECT_EQ(model.vertices[2].flags, 3);
     EXPECT_EQ(model.vertices[2].referenceCount, 7);
     EXPECT_EQ(model.vertices[2].jointIndex, 1);
     EXPECT_EQ(model.vertices[2].position.x, 8.0f);
     EXPECT_EQ(model.vertices[2].position.y, 8.0f);
-    ASSERT_EQ(model.triangleCount, 2);
+    ASSERT_EQ(model.triangles.Size(), 2);
     const ModelTriangle& t = model.triangles[1];
     EXPECT_EQ(t.flags, 0x1234);
     EXPECT_EQ(t.vertexIndices[1], 2);
@@ -77,13 +76,13 @@ TEST(ModelReader, CopiesEveryFieldOfEverySection)
     EXPECT_EQ(t.s[1], 1.0f);
     EXPECT_EQ(t.t[2], 1.0f);
     EXPECT_EQ(t.smoothingGroup, 9);
-    ASSERT_EQ(model.groupCount, 1);
+    ASSERT_EQ(model.groups.Size(), 1);
     EXPECT_EQ(model.groups[0].flags, 2);
     EXPECT_STREQ(model.groups[0].name, "palm");
-    ASSERT_EQ(model.groups[0].triangleCount, 2);
+    ASSERT_EQ(model.groups[0].triangleIndices.Size(), 2);
     EXPECT_EQ(model.groups[0].triangleIndices[1], 1);
     EXPECT_EQ(model.groups[0].materialIndex, 0);
-    ASSERT_EQ(model.materialCount, 1);
+    ASSERT_EQ(model.materials.Size(), 1);
     const ModelMaterial& m = model.materials[0];
     EXPECT_STREQ(m.name, "Material01");
     EXPECT_EQ(m.ambient[0], 0.2f);
@@ -97,17 +96,17 @@ TEST(ModelReader, CopiesEveryFieldOfEverySection)
     EXPECT_EQ(model.framesPerSecond, 24.0f);
     EXPECT_EQ(model.totalFrames, 90);
     EXPECT_EQ(model.totalTimeMs, 3750.0f);
-    ASSERT_EQ(model.jointCount, 2);
+    ASSERT_EQ(model.joints.Size(), 2);
     const ModelJoint& tip = model.joints[1];
     EXPECT_EQ(tip.flags, 8);
     EXPECT_STREQ(tip.name, "tip");
     EXPECT_STREQ(tip.parentName, "root");
     EXPECT_EQ(tip.rotation.z, 0.25f);
     EXPECT_EQ(tip.position.y, 8.0f);
-    ASSERT_EQ(model.joints[0].rotationKeyCount, 2);
+    ASSERT_EQ(model.joints[0].rotationKeys.Size(), 2);
     EXPECT_EQ(model.joints[0].rotationKeys[1].time, 1.0f);
     EXPECT_EQ(model.joints[0].rotationKeys[0].value.z, 0.5f);
-    ASSERT_EQ(tip.translationKeyCount, 1);
+    ASSERT_EQ(tip.translationKeys.Size(), 1);
     EXPECT_EQ(tip.translationKeys[0].time, 0.5f);
     EXPECT_EQ(tip.translationKeys[0].value.z, 3.0f);
     model.Release();
@@ -126,14 +125,14 @@ TEST(ModelReader, VersionsThreeAndFourReadTheSame)
     Model a, b;
     ASSERT_EQ(Read(a, three), "");
     ASSERT_EQ(Read(b, four), "");
-    ASSERT_EQ(a.vertexCount, b.vertexCount);
-    for (int i = 0; i < a.vertexCount; ++i) {
+    ASSERT_EQ(a.vertices.Size(), b.vertices.Size());
+    for (int i = 0; i < a.vertices.Size(); ++i) {
         EXPECT_EQ(a.vertices[i].position.x, b.vertices[i].position.x);
         EXPECT_EQ(a.vertices[i].jointIndex, b.vertices[i].jointIndex);
     }
-    ASSERT_EQ(a.triangleCount, b.triangleCount);
+    ASSERT_EQ(a.triangles.Size(), b.triangles.Size());
     EXPECT_EQ(std::memcmp(a.triangles[1].vertexIndices, b.triangles[1].vertexIndices, 6), 0);
-    ASSERT_EQ(a.jointCount, b.jointCount);
+    ASSERT_EQ(a.joints.Size(), b.joints.Size());
     EXPECT_EQ(a.joints[1].translationKeys[0].value.y, b.joints[1].translationKeys[0].value.y);
     EXPECT_EQ(a.totalTimeMs, b.totalTimeMs);
     a.Release();
@@ -149,12 +148,12 @@ TEST(ModelReader, EmptySectionsAndEmptyGroupsRead)
     file.groups[1].name = "second";
     Model model;
     ASSERT_EQ(Read(model, file.Bytes()), "");
-    EXPECT_EQ(model.vertexCount, 0);
-    ASSERT_EQ(model.groupCount, 2);
-    EXPECT_EQ(model.groups[0].triangleCount, 0);
+    EXPECT_EQ(model.vertices.Size(), 0);
+    ASSERT_EQ(model.groups.Size(), 2);
+    EXPECT_EQ(model.groups[0].triangleIndices.Size(), 0);
     EXPECT_EQ(model.groups[0].materialIndex, -1);
     EXPECT_STREQ(model.groups[1].name, "second");
-    EXPECT_EQ(model.jointCount, 0);
+    EXPECT_EQ(model.joints.Size(), 0);
     model.Release();
 }
 
@@ -270,8 +269,8 @@ TEST(ModelReader, ReadingAgainReplacesThePreviousModel)
     ms3d::File other;
     other.vertices = {{1, 2, 3}};
     ASSERT_EQ(Read(model, other.Bytes()), "");
-    EXPECT_EQ(model.vertexCount, 1);
-    EXPECT_EQ(model.jointCount, 0);
+    EXPECT_EQ(model.vertices.Size(), 1);
+    EXPECT_EQ(model.joints.Size(), 0);
     EXPECT_EQ(model.vertices[0].position.z, 3.0f);
     model.Release();
 }
@@ -299,12 +298,12 @@ TEST(ModelReader, EmbeddedModel)
     int32_t version;
     std::memcpy(&version, resource.data + 10, 4);
     EXPECT_EQ(version, 4);
-    EXPECT_EQ(model.vertexCount, 548);
-    EXPECT_EQ(model.triangleCount, 1092);
-    ASSERT_EQ(model.groupCount, 1);
-    EXPECT_EQ(model.groups[0].triangleCount, model.triangleCount);
+    EXPECT_EQ(model.vertices.Size(), 548);
+    EXPECT_EQ(model.triangles.Size(), 1092);
+    ASSERT_EQ(model.groups.Size(), 1);
+    EXPECT_EQ(model.groups[0].triangleIndices.Size(), model.triangles.Size());
     EXPECT_EQ(model.groups[0].materialIndex, 0);
-    ASSERT_EQ(model.materialCount, 1);
+    ASSERT_EQ(model.materials.Size(), 1);
     EXPECT_STREQ(model.materials[0].name, "Material01");
     EXPECT_EQ(model.materials[0].mode, 0);
     EXPECT_EQ(model.framesPerSecond, 24.0f);
@@ -314,11 +313,11 @@ TEST(ModelReader, EmbeddedModel)
     const char* names[] = {"wrist",  "thumb0",  "thumb1",  "thumb2",  "index0",  "index1",  "index2",
                            "index3", "middle0", "middle1", "middle2", "middle3", "ring0",   "ring1",
                            "ring2",  "ring3",   "little0", "little1", "little2", "little3", "arm"};
-    ASSERT_EQ(model.jointCount, 21);
+    ASSERT_EQ(model.joints.Size(), 21);
     for (int i = 0; i < 21; ++i)
         EXPECT_STREQ(model.joints[i].name, names[i]);
     EXPECT_STREQ(model.joints[0].parentName, "");
-    for (const ModelVertex& vertex : std::span(model.vertices, model.vertexCount))
+    for (const ModelVertex& vertex : model.vertices)
         ASSERT_GE(vertex.jointIndex, 0);
 
     // The trailer after the last joint is not read: 20 bytes are left over.
@@ -348,9 +347,9 @@ TEST_F(PeerSamples, GoodFilesRead)
         ASSERT_FALSE(bytes.empty()) << name;
         Model model;
         EXPECT_EQ(Read(model, bytes), "") << name;
-        EXPECT_GT(model.vertexCount, 0) << name;
-        EXPECT_GT(model.triangleCount, 0) << name;
-        EXPECT_GT(model.groupCount, 0) << name;
+        EXPECT_GT(model.vertices.Size(), 0) << name;
+        EXPECT_GT(model.triangles.Size(), 0) << name;
+        EXPECT_GT(model.groups.Size(), 0) << name;
         model.Release();
     }
 }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -44,7 +43,7 @@ TEST(Skeleton, ScalesConvertsAndCopiesWithTheirOwnRoundings)
     Skeleton skeleton;
     BuildSkeleton(skeleton, model, MODEL_SCALE);
     ASSERT_TRUE(skeleton.IsUsable());
-    ASSERT_EQ(skeleton.jointCount, 2);
+    ASSERT_EQ(skeleton.joints.Size(), 2);
     EXPECT_EQ(skeleton.totalFrames, 90);
     EXPECT_EQ(skeleton.framesPerSecond, 24.0f);
     EXPECT_EQ(skeleton.totalTimeMs, 3750.0f);
@@ -64,7 +63,7 @@ TEST(Skeleton, ScalesConvertsAndCopiesWithTheirOwnRoundings)
     const Quaternion expected = QuaternionFromEulerDegrees(0.2864789068698883f, 0.0f, 28.647890090942383f);
     const Quaternion restFactor = QuaternionFromEulerDegrees(0.2864788770675659f, 0.0f, 28.647890090942383f);
     ASSERT_NE(expected.x, restFactor.x);
-    ASSERT_EQ(root.rotationKeyCount, 2);
+    ASSERT_EQ(root.rotationKeys.Size(), 2);
     EXPECT_EQ(root.keyQuaternions[0].x, expected.x);
     EXPECT_EQ(root.keyQuaternions[0].z, expected.z);
     EXPECT_EQ(root.keyQuaternions[0].w, expected.w);
@@ -75,10 +74,10 @@ TEST(Skeleton, ScalesConvertsAndCopiesWithTheirOwnRoundings)
     EXPECT_EQ(root.rotationKeys[1].time, 1000.0f);
     EXPECT_EQ(model.workingJoints[0].rotationKeys[0].time, 41.666668f);
     EXPECT_EQ(model.joints[0].rotationKeys[0].time, 1.0f / 24);
-    ASSERT_EQ(tip.translationKeyCount, 1);
+    ASSERT_EQ(tip.translationKeys.Size(), 1);
     EXPECT_EQ(tip.translationKeys[0].time, 500.0f);
     EXPECT_EQ(tip.translationKeys[0].value.z, 3.0f * MODEL_SCALE);
-    EXPECT_EQ(tip.rotationKeyCount, 0);
+    EXPECT_EQ(tip.rotationKeys.Size(), 0);
 
     // The rest transforms compose parent first.
     Matrix4 bindLocal = MatrixFromQuaternion(QuaternionFromEulerDegrees(tip.bindRotation.x, 0, tip.bindRotation.z));
@@ -88,7 +87,7 @@ TEST(Skeleton, ScalesConvertsAndCopiesWithTheirOwnRoundings)
     ExpectSameMatrix(tip.absolute, MatrixMultiply(root.absolute, tip.relative), "absolute");
 
     skeleton.Release();
-    EXPECT_EQ(skeleton.joints, nullptr);
+    EXPECT_TRUE(skeleton.joints.IsEmpty());
     skeleton.Release();
     model.Release();
 }
@@ -104,13 +103,13 @@ TEST(Skeleton, MeshMovesIntoJointSpaceOnce)
     // Carrying each vertex back out with its joint's rest transform must give
     // its scaled position: a vertex moved twice (it is shared by both
     // triangles) or not at all would not come back.
-    for (int i = 0; i < model.vertexCount; ++i) {
+    for (int i = 0; i < model.vertices.Size(); ++i) {
         const Matrix4& absolute = skeleton.joints[model.vertices[i].jointIndex].absolute;
         const Vector3 scaled(file.vertices[i].x * MODEL_SCALE, file.vertices[i].y * MODEL_SCALE, 0.0f);
         ExpectNear(TransformPoint(absolute, model.vertices[i].position), scaled, 1e-6, "vertex " + std::to_string(i));
     }
     ExpectNear(model.vertices[1].position, Vector3(0.05f, 0, 0), 1e-7, "vertex on the unrotated root");
-    for (int t = 0; t < model.triangleCount; ++t)
+    for (int t = 0; t < model.triangles.Size(); ++t)
         for (int k = 0; k < 3; ++k) {
             const int joint = model.vertices[model.triangles[t].vertexIndices[k]].jointIndex;
             const Vector3 back = RotateVector(skeleton.joints[joint].absolute, model.triangles[t].normals[k]);
@@ -151,8 +150,8 @@ TEST(Skeleton, ModelWithoutJoints)
     BuildSkeleton(skeleton, model, MODEL_SCALE);
     EXPECT_EQ(model.vertices[2].position.y, 8.0f * MODEL_SCALE);
     EXPECT_EQ(model.triangles[0].normals[0].z, 1.0f);
-    EXPECT_EQ(model.workingJoints, nullptr);
-    EXPECT_EQ(skeleton.jointCount, 0);
+    EXPECT_TRUE(model.workingJoints.IsEmpty());
+    EXPECT_EQ(skeleton.joints.Size(), 0);
     EXPECT_TRUE(skeleton.IsUsable());
     skeleton.Release();
     model.Release();
@@ -190,7 +189,7 @@ TEST(Skeleton, ParentsAreFoundByName)
         ReadOrFail(file, model);
         Skeleton skeleton;
         BuildSkeleton(skeleton, model, MODEL_SCALE);
-        ASSERT_EQ(skeleton.jointCount, int32_t(c.parents.size())) << c.what;
+        ASSERT_EQ(skeleton.joints.Size(), int32_t(c.parents.size())) << c.what;
         for (size_t i = 0; i < c.parents.size(); ++i) {
             const Joint& joint = skeleton.joints[i];
             EXPECT_EQ(joint.parent, c.parents[i]) << c.what << ", joint " << i;
@@ -220,12 +219,12 @@ TEST(Skeleton, EmbeddedModel)
 {
     Model model;
     ASSERT_TRUE(model.ReadFromResource(nullptr, HAND_MODEL));
-    ASSERT_EQ(model.jointCount, 21);
+    ASSERT_EQ(model.joints.Size(), 21);
     Skeleton skeleton;
     BuildSkeleton(skeleton, model, MODEL_SCALE);
     ASSERT_TRUE(skeleton.IsUsable());
     EXPECT_EQ(skeleton.joints[0].parent, -1);
-    for (int i = 1; i < skeleton.jointCount; ++i) {
+    for (int i = 1; i < skeleton.joints.Size(); ++i) {
         EXPECT_GE(skeleton.joints[i].parent, 0) << model.joints[i].name;
         EXPECT_LT(skeleton.joints[i].parent, i) << model.joints[i].name;
     }
@@ -239,13 +238,13 @@ TEST(Skeleton, EmbeddedModel)
     EXPECT_EQ(thumb0.bindRotation.y, 36.968338f);
     EXPECT_EQ(thumb0.rotationKeys[0].time, 41.666668f);
     EXPECT_EQ(thumb0.translationKeys[0].time, 41.666668f);
-    for (const Joint& joint : std::span(skeleton.joints, skeleton.jointCount)) {
-        EXPECT_GT(joint.rotationKeyCount, 0);
-        EXPECT_GT(joint.translationKeyCount, 0);
-        for (int m = 1; m < joint.rotationKeyCount; ++m)
+    for (const Joint& joint : skeleton.joints) {
+        EXPECT_GT(joint.rotationKeys.Size(), 0);
+        EXPECT_GT(joint.translationKeys.Size(), 0);
+        for (int m = 1; m < joint.rotationKeys.Size(); ++m)
             EXPECT_LE(joint.rotationKeys[m - 1].time, joint.rotationKeys[m].time);
         // Every key lies on the animation's time line, in milliseconds.
-        EXPECT_LE(joint.rotationKeys[joint.rotationKeyCount - 1].time, skeleton.totalTimeMs);
+        EXPECT_LE(joint.rotationKeys[joint.rotationKeys.Size() - 1].time, skeleton.totalTimeMs);
     }
     skeleton.Release();
     model.Release();

@@ -1,7 +1,6 @@
 #include "tests/support/linear_weld.h"
 
 #include <cstdlib>
-#include <span>
 
 uint16_t WeldVertex(MeshGroup& group, const Vector3& position, const Vector3& normal, float u, float v,
                     int8_t jointIndex)
@@ -15,7 +14,7 @@ uint16_t WeldVertex(MeshGroup& group, const Vector3& position, const Vector3& no
     }
     if (group.vertexCount == MAX_GROUP_VERTICES)
         return WELD_FAILED;
-    // One record at a time, from the allocator ReleaseMeshGroup frees with.
+    // One record at a time, from the allocator the group frees with.
     void* grown = std::realloc(group.vertices, (size_t(group.vertexCount) + 1) * sizeof(MeshVertex));
     if (!grown)
         return WELD_FAILED;
@@ -33,10 +32,11 @@ MeshGroup LinearWeld(const Model& model, const ModelGroup& source)
 {
     MeshGroup group;
     group.materialIndex = source.materialIndex;
-    group.triangleCount = source.triangleCount;
-    group.indices = static_cast<uint16_t*>(std::malloc((3 * size_t(source.triangleCount) + 1) * sizeof(uint16_t)));
+    group.triangleCount = source.triangleIndices.Size();
+    group.indices =
+        static_cast<uint16_t*>(std::malloc((3 * size_t(source.triangleIndices.Size()) + 1) * sizeof(uint16_t)));
     uint16_t* next = group.indices;
-    for (uint16_t t : std::span(source.triangleIndices, source.triangleCount))
+    for (uint16_t t : source.triangleIndices)
         for (int k = 0; k < 3; ++k) {
             const ModelTriangle& triangle = model.triangles[t];
             const ModelVertex& vertex = model.vertices[triangle.vertexIndices[k]];

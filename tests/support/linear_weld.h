@@ -12,5 +12,5 @@
 uint16_t WeldVertex(MeshGroup& group, const Vector3& position, const Vector3& normal, float u, float v,
                     int8_t jointIndex);
 
-// The caller releases the group with ReleaseMeshGroup.
+// The group frees its arrays itself.
 MeshGroup LinearWeld(const Model& model, const ModelGroup& source);

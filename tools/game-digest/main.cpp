@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <span>
 #include <string>
 
 #include "crowd/crowd.h"
@@ -61,9 +60,9 @@ void AddHand(Digest& digest, const Hand& hand, const Hand* hands)
     digest.Add(int32_t(hand.partner ? hand.partner - hands : -1));
     digest.Add(hand.animTime);
     digest.Add(hand.blendFactor);
-    for (const JointPose& pose : std::span(hand.poses, hand.poses ? hand.jointCount : 0))
+    for (const JointPose& pose : hand.poses)
         digest.Add(pose.absoluteMatrix.m);
-    for (const MeshGroup& group : std::span(hand.groups, hand.groups ? hand.groupCount : 0))
+    for (const MeshGroup& group : hand.groups)
         digest.Add(group.vertices, size_t(group.vertexCount) * sizeof(MeshVertex));
 }
 

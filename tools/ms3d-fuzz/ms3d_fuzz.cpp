@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const char* error = nullptr;
     if (!ReadModelFromBytes(model, data, size, &error)) {
         // A refused file leaves nothing behind and always says why.
-        if (!error || model.vertices || model.triangles || model.groups || model.materials || model.joints)
+        if (!error || model.vertices.Data() || model.triangles.Data() || model.groups.Data() ||
+            model.materials.Data() || model.joints.Data())
             std::abort();
         return 0;
     }
@@ -47,17 +48,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     BuildSkeleton(skeleton, model, MODEL_SCALE);
     if (!skeleton.IsUsable())
         std::abort();
-    for (int32_t i = 0; i < skeleton.jointCount; ++i)
-        if (skeleton.joints[i].parent < -1 || skeleton.joints[i].parent >= skeleton.jointCount)
+    for (int32_t i = 0; i < skeleton.joints.Size(); ++i)
+        if (skeleton.joints[i].parent < -1 || skeleton.joints[i].parent >= skeleton.joints.Size())
             std::abort();
 
     // Texture name 0 is never deleted, so releasing needs no OpenGL.
-    const std::vector<uint32_t> noTextures(model.materialCount, 0);
+    const std::vector<uint32_t> noTextures(model.materials.Size(), 0);
     ModelInstance instance;
     instance.BuildInstance(skeleton, model, noTextures.data());
     if (instance.IsUsable())
-        for (uint16_t g = 0; g < instance.groupCount; ++g)
-            if (model.groups[g].triangleCount <= LINEAR_CHECK_TRIANGLES)
+        for (uint16_t g = 0; g < instance.groups.Size(); ++g)
+            if (model.groups[g].triangleIndices.Size() <= LINEAR_CHECK_TRIANGLES)
                 CheckAgainstLinearWeld(model, g, instance.groups[g]);
     instance.Release();
     skeleton.Release();

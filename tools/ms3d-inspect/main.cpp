@@ -118,7 +118,7 @@ void PrintTrailer(const uint8_t* data, size_t size)
 // animation's assumption that parents come first. Null when sound.
 std::string JointFault(const Model& model, const Skeleton& skeleton)
 {
-    for (int32_t i = 0; i < skeleton.jointCount; ++i) {
+    for (int32_t i = 0; i < skeleton.joints.Size(); ++i) {
         const int32_t parent = skeleton.joints[i].parent;
         if (parent < 0 && model.joints[i].parentName[0] != 0)
             return "joint " + std::to_string(i) + " names a parent that does not exist: \"" +
@@ -131,7 +131,7 @@ std::string JointFault(const Model& model, const Skeleton& skeleton)
 
 void PrintJointTree(const Model& model, const Skeleton& skeleton)
 {
-    const int32_t count = skeleton.jointCount;
+    const int32_t count = skeleton.joints.Size();
     // Children listed per parent, in joint order.
     std::vector<int32_t> firstChild(count, -1), nextSibling(count, -1), lastChild(count, -1);
     std::vector<int32_t> roots;
@@ -157,7 +157,7 @@ void PrintJointTree(const Model& model, const Skeleton& skeleton)
             printed[joint] = true;
             const ModelJoint& j = model.joints[joint];
             std::printf("%*s%d %s: %u rotation keys, %u translation keys\n", 2 * depth, "", joint, Name(j.name).c_str(),
-                        j.rotationKeyCount, j.translationKeyCount);
+                        j.rotationKeys.Size(), j.translationKeys.Size());
             std::vector<int32_t> children;
             for (int32_t c = firstChild[joint]; c >= 0; c = nextSibling[c])
                 children.push_back(c);
@@ -216,13 +216,13 @@ int main(int argc, char** argv)
     if (!check) {
         std::printf("file: %s (%zu bytes)\n", path, bytes.size());
         std::printf("version: %d\n", version);
-        std::printf("vertices: %u\ntriangles: %u\n", model.vertexCount, model.triangleCount);
-        std::printf("groups: %u\n", model.groupCount);
-        for (uint16_t g = 0; g < model.groupCount; ++g)
+        std::printf("vertices: %u\ntriangles: %u\n", model.vertices.Size(), model.triangles.Size());
+        std::printf("groups: %u\n", model.groups.Size());
+        for (uint16_t g = 0; g < model.groups.Size(); ++g)
             std::printf("  %u %s: %u triangles, material %d\n", g, Name(model.groups[g].name).c_str(),
-                        model.groups[g].triangleCount, model.groups[g].materialIndex);
-        std::printf("materials: %u\n", model.materialCount);
-        for (uint16_t m = 0; m < model.materialCount; ++m)
+                        model.groups[g].triangleIndices.Size(), model.groups[g].materialIndex);
+        std::printf("materials: %u\n", model.materials.Size());
+        for (uint16_t m = 0; m < model.materials.Size(); ++m)
             std::printf("  %u %s: mode %u, texture \"%s\"\n", m, Name(model.materials[m].name).c_str(),
                         model.materials[m].mode, Name(model.materials[m].texture).c_str());
         std::printf("animation: %g frames per second, %d frames, %g ms\n", double(model.framesPerSecond),
@@ -234,7 +234,7 @@ int main(int argc, char** argv)
     BuildSkeleton(skeleton, model, MODEL_SCALE);
     std::string fault = JointFault(model, skeleton);
     if (!check) {
-        std::printf("joints: %d\n", skeleton.jointCount);
+        std::printf("joints: %d\n", skeleton.joints.Size());
         PrintJointTree(model, skeleton);
         if (!fault.empty())
             std::printf("  warning: %s\n", fault.c_str());
@@ -242,7 +242,7 @@ int main(int argc, char** argv)
     std::string welding;
     std::string weldFault;
     size_t welded = 0;
-    for (uint16_t g = 0; g < model.groupCount; ++g) {
+    for (uint16_t g = 0; g < model.groups.Size(); ++g) {
         MeshGroup group;
         const char* weldError = BuildMeshGroup(group, model, g);
         if (weldError && weldFault.empty())

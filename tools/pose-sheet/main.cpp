@@ -85,7 +85,7 @@ void DrawCell(const ModelInstance& hand, int column, int row, int cellWidth, int
 
     glEnable(GL_TEXTURE_2D);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    for (int32_t g = 0; g < hand.groupCount; ++g)
+    for (int32_t g = 0; g < hand.groups.Size(); ++g)
         hand.DrawGroup(g);
     glDisable(GL_TEXTURE_2D);
 }
@@ -199,7 +199,7 @@ int main(int argc, char** argv)
     Skeleton skeleton;
     BuildSkeleton(skeleton, model, MODEL_SCALE);
     const uint32_t skin = LoadBitmapTexture(nullptr, FIRST_SKIN_BITMAP);
-    std::vector<uint32_t> textureIds(model.materialCount > 0 ? model.materialCount : 1, skin);
+    std::vector<uint32_t> textureIds(model.materials.Size() > 0 ? model.materials.Size() : 1, skin);
     ModelInstance hand;
     hand.BuildInstance(skeleton, model, textureIds.data());
     model.Release();
