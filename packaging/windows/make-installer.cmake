@@ -7,25 +7,21 @@ foreach(variable MAKENSIS VERSION ARCH FILES SOURCE_DIR OUTFILE)
     message(FATAL_ERROR "make-installer.cmake needs -D${variable}=...")
   endif()
 endforeach()
+# Runs makensis on one of the scripts here with the defines both take.
+function(make_nsis script)
+  execute_process(
+    COMMAND ${MAKENSIS} -V2 -NOCD -DVERSION=${VERSION} -DARCH=${ARCH}
+      -DICON=${SOURCE_DIR}/resources/knucklebrawl.ico ${ARGN}
+      ${SOURCE_DIR}/packaging/windows/${script}
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "makensis failed on ${script} (${status})")
+  endif()
+endfunction()
+
 # The uninstaller first, beside the installer, which holds it.
 string(REGEX REPLACE "-setup\\.exe$" "" base "${OUTFILE}")
 set(uninstaller "${base}-uninstall.exe")
-execute_process(
-  COMMAND ${MAKENSIS} -V2 -NOCD
-    -DVERSION=${VERSION} -DARCH=${ARCH} -DOUTFILE=${uninstaller}
-    -DICON=${SOURCE_DIR}/resources/knucklebrawl.ico
-    ${SOURCE_DIR}/packaging/windows/uninstall.nsi
-  RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "makensis failed on the uninstaller (${status})")
-endif()
-execute_process(
-  COMMAND ${MAKENSIS} -V2 -NOCD
-    -DVERSION=${VERSION} -DARCH=${ARCH} -DFILES=${FILES} -DOUTFILE=${OUTFILE} -DUNINSTALLER=${uninstaller}
-    -DHELP=${SOURCE_DIR}/resources/readme.htm -DLICENSE=${SOURCE_DIR}/LICENSE
-    -DICON=${SOURCE_DIR}/resources/knucklebrawl.ico
-    ${SOURCE_DIR}/packaging/windows/knucklebrawl.nsi
-  RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "makensis failed (${status})")
-endif()
+make_nsis(uninstall.nsi -DOUTFILE=${uninstaller})
+make_nsis(knucklebrawl.nsi -DFILES=${FILES} -DOUTFILE=${OUTFILE} -DUNINSTALLER=${uninstaller}
+  -DHELP=${SOURCE_DIR}/resources/readme.htm -DLICENSE=${SOURCE_DIR}/LICENSE)

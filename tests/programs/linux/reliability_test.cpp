@@ -121,23 +121,9 @@ std::string FrameName(int frame)
     return name;
 }
 
-// Every file in the folder is a whole picture under its final name.
-void ExpectOnlyWholeFrames(const std::string& folder)
-{
-    int frames = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        EXPECT_EQ(entry.path().extension(), ".png") << name << " is left over";
-        PngImage image;
-        EXPECT_TRUE(ReadPng(entry.path().string(), &image)) << name << " is not a whole picture";
-        frames += name.starts_with("frame-");
-    }
-    EXPECT_GT(frames, 0);
-}
-
-// Every file in the folder is a whole picture under its final name, and
-// the message names exactly the frames there are, and the sheet if there is one.
-void ExpectFramesNamed(const std::string& folder, const std::string& errors)
+// Every file in the folder is a whole picture under its final name; the
+// frames among them, counted.
+int CountWholeFrames(const std::string& folder)
 {
     int frames = 0;
     if (std::filesystem::exists(folder))
@@ -148,6 +134,14 @@ void ExpectFramesNamed(const std::string& folder, const std::string& errors)
             EXPECT_TRUE(ReadPng(entry.path().string(), &image)) << name << " is not a whole picture";
             frames += name.starts_with("frame-");
         }
+    return frames;
+}
+
+// Every file in the folder is a whole picture under its final name, and
+// the message names exactly the frames there are, and the sheet if there is one.
+void ExpectFramesNamed(const std::string& folder, const std::string& errors)
+{
+    const int frames = CountWholeFrames(folder);
     const bool sheet = std::filesystem::exists(folder + "/sheet.png");
     const std::string andSheet = sheet ? " and sheet.png" : "";
     const std::string named = frames == 0 ? "no frame"
@@ -182,7 +176,7 @@ TEST(Reliability, ASignalEndsARenderWithWholeFramesAndASheet)
         EXPECT_EQ(status, 0) << ErrorsSoFar(host);
         EXPECT_FALSE(std::filesystem::exists(frames + FrameName(119))) << "it went on to the end";
         EXPECT_TRUE(std::filesystem::exists(frames + "sheet.png"));
-        ExpectOnlyWholeFrames(frames);
+        EXPECT_GT(CountWholeFrames(frames), 0);
         ExpectFramesNamed(folder.path + "/knucklebrawl-frames", ErrorsSoFar(host));
     }
 }
