@@ -118,9 +118,9 @@ protected:
         hand.size = 1.0f;
         // Framed to fill most of the picture, whatever the model's units.
         float low[3] = {1e9f, 1e9f, 1e9f}, high[3] = {-1e9f, -1e9f, -1e9f};
-        for (uint16_t g = 0; g < hand.groupCount; ++g)
-            for (uint16_t v = 0; v < hand.groups[g].vertexCount; ++v) {
-                const Vector3 p = hand.groups[g].vertices[v].position;
+        for (const MeshGroup& group : hand.groups)
+            for (uint16_t v = 0; v < group.vertexCount; ++v) {
+                const Vector3 p = group.vertices[v].position;
                 const float c[3] = {p.x, p.y, p.z};
                 for (int i = 0; i < 3; ++i) {
                     low[i] = std::min(low[i], c[i]);
