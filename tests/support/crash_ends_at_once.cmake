@@ -10,8 +10,11 @@ if(status EQUAL 77)
   message("${output}")
   return()
 endif()
-if(status STREQUAL "0" OR NOT status MATCHES "^[0-9]+$")
-  message(FATAL_ERROR "the crashing program did not end as a crash: ${status}\n${output}${errors}")
+# The status is Wine's to give: a process its debugger ended is reported now
+# with the exception's code, now with 0. What the program does shows that it
+# ended at the crash.
+if(NOT status MATCHES "^[0-9]+$" OR "${output}" MATCHES "went on past the crash")
+  message(FATAL_ERROR "the crashing program did not end at the crash: ${status}\n${output}${errors}")
 endif()
 if(NOT "${output}${errors}" MATCHES "Unhandled")
   message(FATAL_ERROR "the crash said nothing of itself (status ${status}):\n${output}${errors}")

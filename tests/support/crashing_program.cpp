@@ -6,5 +6,11 @@ int main()
 {
     std::puts("crashing on purpose");
     std::fflush(stdout);
-    __builtin_trap();
+    // A condition the compiler cannot see through, so the line after the
+    // crash is kept and shows whether the program went on.
+    volatile bool crash = true;
+    if (crash)
+        __builtin_trap();
+    std::puts("went on past the crash");
+    return 0;
 }
