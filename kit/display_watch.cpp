@@ -13,8 +13,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Well within the second a stop signal is given, and before the stop
-// guard of the program acts.
-constexpr auto SIGNAL_GRACE = std::chrono::milliseconds(300);
+// guard of the program acts; scaled as the guard's limit is where the
+// sanitizers slow every frame.
+constexpr auto SIGNAL_GRACE = std::chrono::milliseconds(KB_SANITIZED_BUILD ? 6000 : 300);
 constexpr auto LOOK_EVERY = std::chrono::milliseconds(50);
 
 // Plain values only: a watch thread may still look at them while the

@@ -10,7 +10,9 @@
 
 #include <chrono>
 
-inline constexpr auto STOP_LIMIT = std::chrono::milliseconds(500);
+// The sanitizers make a frame and a teardown many times slower; their build
+// waits as many times longer, so that its runs still end by themselves.
+inline constexpr auto STOP_LIMIT = std::chrono::milliseconds(KB_SANITIZED_BUILD ? 10000 : 500);
 
 // Installs the signal handlers and starts the guard: first thing in main(),
 // so that no moment of the program is without them.

@@ -245,10 +245,16 @@ TEST(Reliability, ASignalAtAnyMomentEndsEveryModeWithinASecond)
             " ms after it could catch signal " + std::to_string(moment.signal);
         TempFolder folder;
         RunningProgram host;
+        // The dialog's toolkit keeps its font caches to the end, which the
+        // leak checker would report; its own tests check the dialog's heap.
+        const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+        const std::string leakCheck =
+            std::string(sanitizerOptions ? sanitizerOptions : "") + (moment.display ? ":detect_leaks=0" : "");
         ASSERT_TRUE(StartProgram(&host, HostArguments(moment.arguments),
                                  HostEnvironment(folder.path,
                                                  {{"DISPLAY", moment.display ? server.display.c_str() : nullptr},
-                                                  {"WAYLAND_DISPLAY", nullptr}}),
+                                                  {"WAYLAND_DISPLAY", nullptr},
+                                                  {"ASAN_OPTIONS", leakCheck.c_str()}}),
                                  folder.path));
         // In place before anything else: never is the driver loaded while
         // the signals are not caught (looked at in that order).
