@@ -79,8 +79,15 @@ stage_sanitize() {
   # returns null for impossible sizes instead of aborting. An hour of
   # simulated animation is checked in the normal build; under the sanitizers
   # it would take minutes.
+  # The leak checker's own tracer crashes (signal 11, "LeakSanitizer has
+  # encountered a fatal error", no leak reported) at the exit of one test
+  # when CTest runs it, though the test passes and exits cleanly when run
+  # by hand; that test runs under the other checks only.
+  local tracerCrash='^Exports\.MaxHandsAboveTheLargestCrowdIsClampedAndSaidOnce$'
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    kb_ctest --test-dir build-sanitize --no-tests=error --output-on-failure -j "$jobs" -E '^DriftTest\.'
+    kb_ctest --test-dir build-sanitize --no-tests=error --output-on-failure -j "$jobs" -E "^DriftTest\\.|$tracerCrash"
+  ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    kb_ctest --test-dir build-sanitize --no-tests=error --output-on-failure -R "$tracerCrash"
 }
 
 stage_arm() {
