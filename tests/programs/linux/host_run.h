@@ -16,6 +16,14 @@ inline std::string HostLeakOptions()
         "suppressions=" KB_SOURCE_DIR "/tests/programs/linux/sanitizer_runtime.supp";
 }
 
+// The sanitizers' options as the test was given them, without the leak
+// checker: for hosts whose display libraries keep what the checker reports.
+inline std::string SanitizerOptionsWithoutLeakCheck()
+{
+    const char* options = std::getenv("ASAN_OPTIONS");
+    return std::string(options ? options : "") + ":detect_leaks=0";
+}
+
 // The environment of a host whose settings are in folder/config, with the
 // test's own changes after.
 inline Environment HostEnvironment(const std::string& folder, const Environment& changes = {})

@@ -249,7 +249,7 @@ TEST(Reliability, ASignalAtAnyMomentEndsEveryModeWithinASecond)
         // leak checker would report; its own tests check the dialog's heap.
         const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
         const std::string leakCheck =
-            std::string(sanitizerOptions ? sanitizerOptions : "") + (moment.display ? ":detect_leaks=0" : "");
+            moment.display ? SanitizerOptionsWithoutLeakCheck() : std::string(sanitizerOptions ? sanitizerOptions : "");
         ASSERT_TRUE(StartProgram(&host, HostArguments(moment.arguments),
                                  HostEnvironment(folder.path,
                                                  {{"DISPLAY", moment.display ? server.display.c_str() : nullptr},

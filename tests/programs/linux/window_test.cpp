@@ -149,8 +149,7 @@ protected:
                    const char* videoDriver = nullptr, const Environment& more = {})
     {
         StopProgram(&host);
-        const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
-        const std::string withoutLeakCheck = std::string(sanitizerOptions ? sanitizerOptions : "") + ":detect_leaks=0";
+        const std::string withoutLeakCheck = SanitizerOptionsWithoutLeakCheck();
         Environment changes({{"DISPLAY", server->display.c_str()},
                              {"XSCREENSAVER_WINDOW", daemonWindow},
                              {"WAYLAND_DISPLAY", nullptr},
@@ -457,8 +456,7 @@ TEST(LostDisplay, XServerGoingAwayIsNamedWithStatusOne)
         ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
         TempFolder home;
         RunningProgram host;
-        const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
-        const std::string withoutLeakCheck = std::string(sanitizerOptions ? sanitizerOptions : "") + ":detect_leaks=0";
+        const std::string withoutLeakCheck = SanitizerOptionsWithoutLeakCheck();
         ASSERT_TRUE(StartProgram(&host, HostArguments(arguments),
                                  HostEnvironment(home.path,
                                                  {{"DISPLAY", server.display.c_str()},
