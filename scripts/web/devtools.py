@@ -86,6 +86,11 @@ class WebSocket:
         self.sock.close()
 
 
+# What Chromium answers an evaluation that the page's navigation overtook.
+NAVIGATION_ERRORS = ("Inspected target navigated or closed", "Execution context was destroyed",
+                     "Cannot find context with specified id")
+
+
 class Page:
     """One tab, attached through the browser's connection (a session)."""
 
@@ -105,10 +110,17 @@ class Page:
         return result["result"].get("value")
 
     def wait_for(self, expression, timeout=60.0, interval=0.1):
-        """Evaluates expression until it is truthy; returns its value."""
+        """Evaluates expression until it is truthy; returns its value. An
+        evaluation that a navigation cut short counts as not yet true: the
+        tests wait this way for a page that is loading again."""
         deadline = time.monotonic() + timeout
         while True:
-            value = self.evaluate(expression)
+            try:
+                value = self.evaluate(expression)
+            except RuntimeError as error:
+                if not any(cause in str(error) for cause in NAVIGATION_ERRORS):
+                    raise
+                value = None
             if value:
                 return value
             if time.monotonic() > deadline:
