@@ -23,6 +23,14 @@ double BucketTop(int bucket)
     return SMALLEST_SECONDS * std::pow(BUCKET_RATIO, bucket + 1);
 }
 
+// Ends the line.
+void PrintPaused(const FrameStats& stats, std::FILE* to)
+{
+    if (stats.pausedSeconds > 0.0)
+        std::fprintf(to, "; paused %.1f s unseen", stats.pausedSeconds);
+    std::fprintf(to, "\n");
+}
+
 }  // namespace
 
 void RecordFrame(FrameStats* stats, double frameSeconds, double updateSeconds, double drawSeconds)
@@ -49,7 +57,8 @@ double FrameTimePercentile(const FrameStats& stats, double fraction)
 void PrintFrameStats(const FrameStats& stats, std::FILE* to)
 {
     if (stats.frames == 0) {
-        std::fprintf(to, "stats: no frames\n");
+        std::fprintf(to, "stats: no frames");
+        PrintPaused(stats, to);
         return;
     }
     const double frames = double(stats.frames);
@@ -64,5 +73,5 @@ void PrintFrameStats(const FrameStats& stats, std::FILE* to)
                  share(stats.drawSeconds));
     if (stats.samples)
         std::fprintf(to, "; anti-aliased, %d samples a pixel", stats.samples);
-    std::fprintf(to, "\n");
+    PrintPaused(stats, to);
 }

@@ -17,6 +17,7 @@ struct FrameStats {
     double updateSeconds = 0.0;  // of that, the module's update
     double drawSeconds = 0.0;    // and its draw
     int samples = 0;             // samples a pixel where the frames were anti-aliased
+    double pausedSeconds = 0.0;  // time the run drew nothing because nobody saw it
     uint32_t buckets[FRAME_TIME_BUCKETS] = {};
 };
 
@@ -26,5 +27,6 @@ void RecordFrame(FrameStats* stats, double frameSeconds, double updateSeconds, d
 // The frame time below which the given fraction of frames fall; 0 without frames.
 double FrameTimePercentile(const FrameStats& stats, double fraction);
 // One line: frames, mean and 99th-percentile frame time, the update's and
-// the draw's mean and share, and the anti-aliasing when there was any.
+// the draw's mean and share, the anti-aliasing and the time paused when
+// there was any.
 void PrintFrameStats(const FrameStats& stats, std::FILE* to);

@@ -12,6 +12,10 @@ namespace {
 
 // A pause is slept in slices this long, so that a signal ends it quickly.
 constexpr auto PAUSE_SLICE = std::chrono::milliseconds(10);
+// How long a run that nobody sees waits for events before it asks again:
+// what has no event (a display going back on, a signal that came just
+// before the wait) is noticed this often.
+constexpr int UNSEEN_WAIT_MS = 250;
 
 volatile std::sig_atomic_t StopSignal = 0;
 void (*NotifyStop)() = nullptr;
@@ -46,6 +50,29 @@ void FinishFrames(FrameRun* run)
     if (run->frameOpen)
         RecordFrame(&run->stats, Seconds(FrameClock::now() - run->frameStart), run->updateSeconds, run->drawSeconds);
     run->frameOpen = false;
+}
+
+// Waits while nobody sees the drawable, handling its events. The frame
+// before ends where the wait starts, and the wait counts as paused time.
+// False when the events or a signal ended the run.
+bool WaitWhileUnseen(FrameRun* run, const FrameSurface& surface, FrameClock::duration* waited)
+{
+    *waited = FrameClock::duration::zero();
+    if (!surface.Seen || surface.Seen(surface.system))
+        return true;
+    const FrameClock::time_point start = FrameClock::now();
+    FinishFrames(run);
+    bool going = true;
+    while (going && !StopSignal && !surface.Seen(surface.system)) {
+        if (surface.AwaitEvents)
+            surface.AwaitEvents(surface.system, UNSEEN_WAIT_MS);
+        else
+            Pause(std::chrono::milliseconds(UNSEEN_WAIT_MS));
+        going = surface.HandleEvents(surface.system);
+    }
+    *waited = FrameClock::now() - start;
+    run->stats.pausedSeconds += Seconds(*waited);
+    return going && !StopSignal;
 }
 
 }  // namespace
@@ -165,6 +192,10 @@ int RunModule(const ModuleApi& module, const RunDescription& description, const 
     int status = 0;
     FrameClock::time_point previous = FrameClock::now();
     for (int64_t frame = 0; live || frame < pacing.frameLimit; ++frame) {
+        FrameClock::duration paused{};
+        if (live && !WaitWhileUnseen(&run, surface, &paused))
+            break;
+        previous += paused;
         const FrameClock::time_point start = FrameClock::now();
         const double seconds = live ? Seconds(start - previous) : pacing.fixedSeconds;
         previous = start;

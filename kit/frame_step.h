@@ -15,7 +15,8 @@
 // - update: the module's own arithmetic, from UpdateStuff until the module
 //   reports the crowd and the camera stepped;
 // - draw: the rest of DrawStuff, the module's drawing with the driver's
-//   work that runs inside its calls.
+//   work that runs inside its calls;
+// - paused: the time nobody saw the drawable; no frame's time holds it.
 #pragma once
 
 #include <chrono>
@@ -42,6 +43,15 @@ struct FrameSurface {
     // Takes the picture off the screen at once, before the module's teardown,
     // so that ending never waits for it. Optional.
     void (*Hide)(void* system) = nullptr;
+    // Whether anyone may see the drawable now: false while it is hidden,
+    // covered whole or on a display asleep to save power, and a live run
+    // then draws nothing until it is seen again. Only events and the
+    // display's state count: it is asked before every frame, so it must be
+    // cheap. Optional: a drawable without it is always seen.
+    bool (*Seen)(void* system) = nullptr;
+    // Blocks until the drawable has events or the milliseconds have passed;
+    // a paused run waits here. Optional: a paused run without it sleeps.
+    void (*AwaitEvents)(void* system, int milliseconds) = nullptr;
 };
 
 using FrameClock = std::chrono::steady_clock;
@@ -93,6 +103,9 @@ FramePacing LivePacing(const RunDescription& run);
 // A whole run of the loaded module on a drawable whose context is current:
 // its start, frames until the pacing, the drawable, a signal or the module
 // ends them, and its end. A live run is one whose pacing is not fixed.
+// While nobody sees its drawable, a live run pauses: no update, no draw, no
+// present, the process asleep in the drawable's event wait; its game then
+// goes on as if the pause had not been, told only the time it was seen.
 // Returns the exit status: 0, or 1 when the module ended the run after an
 // error or the drawable failed.
 int RunModule(const ModuleApi& module, const RunDescription& run, const FrameSurface& surface,
