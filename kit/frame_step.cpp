@@ -13,9 +13,10 @@ namespace {
 // A pause is slept in slices this long, so that a signal ends it quickly.
 constexpr auto PAUSE_SLICE = std::chrono::milliseconds(10);
 // How long a run that nobody sees waits for events before it asks again:
-// what has no event (a display going back on, a signal that came just
-// before the wait) is noticed this often.
-constexpr int UNSEEN_WAIT_MS = 250;
+// what has no event (a display going back on, a signal that did not cut the
+// wait short) is noticed this often, well within the time a stop signal
+// gives the run before the display counts as not answering.
+constexpr int UNSEEN_WAIT_MS = 100;
 
 volatile std::sig_atomic_t StopSignal = 0;
 void (*NotifyStop)() = nullptr;
@@ -69,6 +70,8 @@ bool WaitWhileUnseen(FrameRun* run, const FrameSurface& surface, FrameClock::dur
         else
             Pause(std::chrono::milliseconds(UNSEEN_WAIT_MS));
         going = surface.HandleEvents(surface.system);
+        // The display answers: waiting for it to be seen is no stall.
+        ReportProgress();
     }
     *waited = FrameClock::now() - start;
     run->stats.pausedSeconds += Seconds(*waited);

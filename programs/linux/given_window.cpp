@@ -16,6 +16,7 @@
 #include "kit/module_api.h"
 #include "programs/linux/lost_display.h"
 #include "programs/linux/window_mode.h"
+#include "programs/linux/window_sight.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ struct GivenWindow {
     int width = 0, height = 0;
     bool destroyed = false;
     int refusedFrames = 0;
+    WindowSight sight;
 };
 
 // X reports errors asynchronously through one process-wide handler. Drawing
@@ -65,6 +67,7 @@ bool HandleEvents(void* system)
     while (XPending(given->display) > 0) {
         XEvent event;
         XNextEvent(given->display, &event);
+        NoteSightEvent(&given->sight, event);
         if (event.type == DestroyNotify && event.xdestroywindow.window == given->window)
             given->destroyed = true;
         if (event.type == ConfigureNotify && event.xconfigure.window == given->window) {
@@ -73,6 +76,16 @@ bool HandleEvents(void* system)
         }
     }
     return !given->destroyed;
+}
+
+bool Seen(void* system)
+{
+    return WindowSeen(&static_cast<GivenWindow*>(system)->sight);
+}
+
+void AwaitEvents(void* system, int milliseconds)
+{
+    AwaitXEvents(static_cast<GivenWindow*>(system)->display, milliseconds);
 }
 
 void GetSize(void* system, int* width, int* height)
@@ -179,13 +192,14 @@ int RunOnWindow(GivenWindow* given, const HostOptions& options)
         glXDestroyContext(given->display, context);
         return Fail("knucklebrawl: cannot draw on window %s\n", WindowName(given->window));
     }
-    // Its size changes and its end; every client may ask for these.
-    XSelectInput(given->display, given->window, StructureNotifyMask);
+    // Its size changes, its end and whether it is seen; every client may
+    // ask for these.
+    WatchWindowSight(&given->sight, given->display, given->window);
 
     ModuleApi module;
     int status = 1;
     if (LoadModule(options.run.modulePath, &module)) {
-        status = RunModule(module, options.run, FrameSurface{given, HandleEvents, GetSize, Present},
+        status = RunModule(module, options.run, FrameSurface{given, HandleEvents, GetSize, Present, nullptr, Seen, AwaitEvents},
                            LivePacing(options.run));
         UnloadModule(&module);
     }

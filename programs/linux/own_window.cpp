@@ -14,6 +14,7 @@
 #include "kit/mouse_watch.h"
 #include "programs/linux/lost_display.h"
 #include "programs/linux/window_mode.h"
+#include "programs/linux/window_sight.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ struct OwnWindow {
     SDL_Window* window = nullptr;
     MouseWatch mouse;
     bool displayLost = false;  // the Wayland compositor went away
+    bool onX = false;          // X tells more of what covers the window than the video system does
+    WindowSight sight;
 };
 
 // On X, another program may destroy the window under the run; the errors
@@ -46,17 +49,22 @@ int NoteXError(Display*, XErrorEvent* error)
     return 0;
 }
 
-void WatchForDestruction(SDL_Window* window)
+// On X: its destruction by another program, and whether it is seen, which
+// the video system passes on as the window system's own events.
+void WatchXWindow(OwnWindow* own)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    if (!SDL_GetWindowWMInfo(own->window, &info) || info.subsystem != SDL_SYSWM_X11)
         return;
     XDisplayOfRun = info.info.x11.display;
     XWindowOfRun = info.info.x11.window;
     XWindowGone = false;
     XSetErrorHandler(NoteXError);
     SayWhenTheXDisplayIsLost();
+    own->onX = true;
+    WatchWindowSight(&own->sight, XDisplayOfRun, XWindowOfRun);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
 // Whether the event is one that ends a screensaver run.
@@ -97,12 +105,29 @@ bool HandleEvents(void* system)
 {
     auto* own = static_cast<OwnWindow*>(system);
     SDL_Event event;
-    while (SDL_PollEvent(&event))
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_SYSWMEVENT && own->onX)
+            NoteSightEvent(&own->sight, event.syswm.msg->msg.x11.event);
         if (EndsRun(event, &own->mouse)) {
             own->displayLost = event.type == SDL_QUIT && WaylandDisplayLost(own->window);
             return false;
         }
+    }
     return !XWindowGone;
+}
+
+bool Seen(void* system)
+{
+    auto* own = static_cast<OwnWindow*>(system);
+    if (SDL_GetWindowFlags(own->window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))
+        return false;
+    return !own->onX || WindowSeen(&own->sight);
+}
+
+void AwaitEvents(void*, int milliseconds)
+{
+    // Leaves the event queued for HandleEvents.
+    SDL_WaitEventTimeout(nullptr, milliseconds);
 }
 
 void GetSize(void* system, int* width, int* height)
@@ -324,7 +349,7 @@ WindowResult RunOwnWindow(const HostOptions& options)
         SDL_Quit();
         return result;
     }
-    WatchForDestruction(own.window);
+    WatchXWindow(&own);
     SDL_GL_SetSwapInterval(1);
     if (options.fullscreen)
         SDL_ShowCursor(SDL_DISABLE);
@@ -333,7 +358,7 @@ WindowResult RunOwnWindow(const HostOptions& options)
     ModuleApi module;
     result.status = 1;
     if (LoadModule(options.run.modulePath, &module)) {
-        result.status = RunModule(module, options.run, FrameSurface{&own, HandleEvents, GetSize, Present, Hide},
+        result.status = RunModule(module, options.run, FrameSurface{&own, HandleEvents, GetSize, Present, Hide, Seen, AwaitEvents},
                                   LivePacing(options.run));
         UnloadModule(&module);
     }

@@ -363,6 +363,71 @@ TEST_F(GivenWindow, OwnWindowDestroyedByAnotherProgramEndsTheRun)
     EXPECT_EQ(Errors().find("BadDrawable"), std::string::npos) << Errors();
 }
 
+// The seconds a stopped host's --stats says it paused unseen; 0 when it never did.
+double PausedSeconds(const std::string& errors)
+{
+    const size_t at = errors.find("; paused ");
+    double seconds = 0.0;
+    return at != std::string::npos && std::sscanf(errors.c_str() + at, "; paused %lf s unseen", &seconds) == 1
+        ? seconds
+        : 0.0;
+}
+
+// Nobody sees a window that is unmapped or covered whole, given or its own:
+// the host draws nothing then, draws again once the window is seen, and a
+// signal ends it while it waits as quickly as while it draws.
+TEST_F(GivenWindow, UnseenWindowIsNotDrawnUntilSeenAgain)
+{
+    Window cover = 0;
+    const struct {
+        const char* name;
+        std::function<void(Window)> hide, show;
+    } ways[] = {
+        {"unmapped", [&](Window window) { XUnmapWindow(display, window); },
+         [&](Window window) { XMapWindow(display, window); }},
+        {"covered",
+         [&](Window window) {
+             XWindowAttributes attributes{};
+             XGetWindowAttributes(display, window, &attributes);
+             cover = XCreateSimpleWindow(display, DefaultRootWindow(display), attributes.x - 10, attributes.y - 10,
+                                         unsigned(attributes.width + 20), unsigned(attributes.height + 20), 0, 0, 0);
+             XMapRaised(display, cover);
+         },
+         [&](Window) { XDestroyWindow(display, cover); }},
+    };
+    for (const bool own : {false, true})
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(own ? "own window, " : "given window, ") + way.name);
+            Window window = 0;
+            if (own) {
+                StartHost({"--size", "160x120", "--stats"});
+                window = FindHostWindow(display);
+                ASSERT_NE(window, 0u) << Errors();
+            } else {
+                window = MakeWindow(160, 120);
+                StartHost({"--window-id", Hex(window), "--stats"});
+            }
+            ASSERT_TRUE(HandsAppear(window, 160, 120)) << Errors();
+            way.hide(window);
+            XSync(display, False);
+            std::this_thread::sleep_for(1500ms);
+            // Shown again, it is blank until the host draws into it.
+            way.show(window);
+            XSync(display, False);
+            EXPECT_TRUE(HandsAppear(window, 160, 120)) << "drawing did not resume; " << Errors();
+            way.hide(window);
+            XSync(display, False);
+            std::this_thread::sleep_for(1000ms);
+            ExpectEndOnSigterm();
+            EXPECT_GE(PausedSeconds(Errors()), 2.0) << Errors();
+            if (std::string(way.name) == "covered")
+                way.show(window);
+            if (!own)
+                XDestroyWindow(display, window);
+            XSync(display, False);
+        }
+}
+
 // A display without OpenGL is a display: the window mode says what it lacks
 // and fails, and never renders its headless frames in its place.
 TEST(OwnWindow, DisplayWithoutOpenGlIsAnErrorNotAFallback)
