@@ -428,6 +428,36 @@ TEST_F(GivenWindow, UnseenWindowIsNotDrawnUntilSeenAgain)
         }
 }
 
+// A display asleep to save power shows nothing: the host draws nothing
+// until it wakes. No X server here has the power-saving extension, so the
+// host is given one whose display is off while a file of the test's exists.
+TEST_F(GivenWindow, WindowOnASleepingDisplayIsNotDrawnUntilItWakes)
+{
+    const Window window = MakeWindow(160, 120);
+    const std::string off = home.path + "/display-off";
+    // A library of the test's before the sanitizer's own is no fault here.
+    const std::string sanitizerOptions = SanitizerOptionsWithoutLeakCheck() + ":verify_asan_link_order=0";
+    StartHost({"--window-id", Hex(window), "--stats"}, nullptr, nullptr,
+              Environment({{"LD_PRELOAD", KB_TEST_DISPLAY_POWER_SWITCH_PATH},
+                           {"KB_TEST_DISPLAY_OFF", off.c_str()},
+                           {"ASAN_OPTIONS", sanitizerOptions.c_str()}}));
+    ASSERT_TRUE(HandsAppear(window, 160, 120)) << Errors();
+    std::fclose(std::fopen(off.c_str(), "w"));
+    // The host asks for the display's state a few times a second.
+    std::this_thread::sleep_for(600ms);
+    XClearWindow(display, window);
+    XSync(display, False);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(CountHandPixels(display, window, 0, 0, 160, 120), 0) << "drawn while the display was off";
+    std::filesystem::remove(off);
+    EXPECT_TRUE(HandsAppear(window, 160, 120)) << "drawing did not resume; " << Errors();
+    std::fclose(std::fopen(off.c_str(), "w"));
+    std::this_thread::sleep_for(1000ms);
+    ExpectEndOnSigterm();
+    EXPECT_GE(PausedSeconds(Errors()), 2.0) << Errors();
+    XDestroyWindow(display, window);
+}
+
 // A display without OpenGL is a display: the window mode says what it lacks
 // and fails, and never renders its headless frames in its place.
 TEST(OwnWindow, DisplayWithoutOpenGlIsAnErrorNotAFallback)
