@@ -288,10 +288,11 @@ TEST_F(ScreensaverProgram, ThePreviewDrawsInsideItsParentWhileItIsShownUntilItCl
     EXPECT_EQ(preview.WaitForExit(3000, true), -1) << "the preview ended with its parent still open";
     EXPECT_TRUE(IsWindowVisible(child));
 
-    // Hidden with its parent, it pauses; shown again, it draws again; its
-    // parent closing while it is paused ends it as it ends a running one.
-    // Wine without a window manager takes a while to hide a window, so the
-    // spans are timed rather than assumed.
+    // Hidden with its parent, it pauses; shown again, it draws again; with
+    // its parent minimised it pauses again, and the parent closing while it
+    // is paused ends it as it ends a running one. Wine without a window
+    // manager takes a while to hide a window, so the spans are timed rather
+    // than assumed.
     const ULONGLONG hidden = GetTickCount64();
     ShowWindow(parent, SW_HIDE);
     EXPECT_EQ(preview.WaitForExit(2000, true), -1);
@@ -301,10 +302,13 @@ TEST_F(ScreensaverProgram, ThePreviewDrawsInsideItsParentWhileItIsShownUntilItCl
     EXPECT_EQ(preview.WaitForExit(2000, true), -1);
     const double shownSeconds = SecondsSince(shown);
     const ULONGLONG hiddenAgain = GetTickCount64();
-    ShowWindow(parent, SW_HIDE);
+    ShowWindow(parent, SW_SHOWMINNOACTIVE);
     EXPECT_EQ(preview.WaitForExit(1000, true), -1);
-    const ULONGLONG closed = GetTickCount64();
+    // Wine hides a shown window before destroying it, waiting on the
+    // missing window manager meanwhile: the parent is gone when the call
+    // returns.
     DestroyWindow(parent);
+    const ULONGLONG closed = GetTickCount64();
     EXPECT_EQ(preview.WaitForExit(15000, true), 0) << "the preview did not end with its parent";
     EXPECT_LT(SecondsSince(closed), 1.0) << "the paused preview outlived its parent";
     hiddenSeconds += SecondsSince(hiddenAgain);
