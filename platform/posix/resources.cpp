@@ -3,19 +3,10 @@
 #include "platform/platform.h"
 #include "resources/resource_ids.h"
 
-// Symbols from resources/resources.S.
-#define KB_RESOURCE(symbol) extern "C" const uint8_t symbol[], symbol##_end[];
-KB_RESOURCE(kb_model_104)
-KB_RESOURCE(kb_bitmap_102)
-KB_RESOURCE(kb_bitmap_103)
-KB_RESOURCE(kb_bitmap_105)
-KB_RESOURCE(kb_bitmap_106)
-KB_RESOURCE(kb_bitmap_107)
-KB_RESOURCE(kb_bitmap_108)
-KB_RESOURCE(kb_bitmap_109)
-KB_RESOURCE(kb_bitmap_110)
-KB_RESOURCE(kb_dialog_2003)
-#undef KB_RESOURCE
+// Symbols from resources/resources.S, one pair for each embedded resource.
+#define KB_EMBEDDED_RESOURCE(kind, id, symbol, file) extern "C" const uint8_t symbol[], symbol##_end[];
+#include "resources/embedded_resources.h"
+#undef KB_EMBEDDED_RESOURCE
 
 namespace {
 
@@ -26,19 +17,10 @@ struct ResourceEntry {
     const uint8_t* end;
 };
 
-constexpr const char* BITMAP_TYPE = "BITMAP";
-
 const ResourceEntry RESOURCE_TABLE[] = {
-    {MODEL_RESOURCE_TYPE, HAND_MODEL, kb_model_104, kb_model_104_end},
-    {BITMAP_TYPE, 102, kb_bitmap_102, kb_bitmap_102_end},
-    {BITMAP_TYPE, 103, kb_bitmap_103, kb_bitmap_103_end},
-    {BITMAP_TYPE, 105, kb_bitmap_105, kb_bitmap_105_end},
-    {BITMAP_TYPE, 106, kb_bitmap_106, kb_bitmap_106_end},
-    {BITMAP_TYPE, 107, kb_bitmap_107, kb_bitmap_107_end},
-    {BITMAP_TYPE, 108, kb_bitmap_108, kb_bitmap_108_end},
-    {BITMAP_TYPE, 109, kb_bitmap_109, kb_bitmap_109_end},
-    {BITMAP_TYPE, 110, kb_bitmap_110, kb_bitmap_110_end},
-    {"DIALOG", SETTINGS_DIALOG, kb_dialog_2003, kb_dialog_2003_end},
+#define KB_EMBEDDED_RESOURCE(kind, id, symbol, file) {kind##_RESOURCE_TYPE, id, symbol, symbol##_end},
+#include "resources/embedded_resources.h"
+#undef KB_EMBEDDED_RESOURCE
 };
 
 }  // namespace

@@ -4,16 +4,11 @@
 #include "platform/platform.h"
 #include "resources/resource_ids.h"
 
-#define KB_RESOURCE(symbol)                                                                                            \
+#define KB_EMBEDDED_RESOURCE(kind, id, symbol, file)                                                                   \
     extern "C" const uint8_t symbol[];                                                                                 \
     extern "C" const size_t symbol##_size;
-KB_RESOURCE(kb_model_104)
-KB_RESOURCE(kb_bitmap_105)
-KB_RESOURCE(kb_bitmap_106)
-KB_RESOURCE(kb_bitmap_107)
-KB_RESOURCE(kb_bitmap_108)
-KB_RESOURCE(kb_bitmap_109)
-#undef KB_RESOURCE
+#include "resources/embedded_resources.h"
+#undef KB_EMBEDDED_RESOURCE
 
 namespace {
 
@@ -24,15 +19,10 @@ struct ResourceEntry {
     const size_t* size;
 };
 
-constexpr const char* BITMAP_TYPE = "BITMAP";
-
 const ResourceEntry RESOURCE_TABLE[] = {
-    {MODEL_RESOURCE_TYPE, HAND_MODEL, kb_model_104, &kb_model_104_size},
-    {BITMAP_TYPE, 105, kb_bitmap_105, &kb_bitmap_105_size},
-    {BITMAP_TYPE, 106, kb_bitmap_106, &kb_bitmap_106_size},
-    {BITMAP_TYPE, 107, kb_bitmap_107, &kb_bitmap_107_size},
-    {BITMAP_TYPE, 108, kb_bitmap_108, &kb_bitmap_108_size},
-    {BITMAP_TYPE, 109, kb_bitmap_109, &kb_bitmap_109_size},
+#define KB_EMBEDDED_RESOURCE(kind, id, symbol, file) {kind##_RESOURCE_TYPE, id, symbol, &symbol##_size},
+#include "resources/embedded_resources.h"
+#undef KB_EMBEDDED_RESOURCE
 };
 
 }  // namespace
