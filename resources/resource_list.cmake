@@ -16,22 +16,36 @@ function(kb_write_if_changed path content)
   endif()
 endfunction()
 
+# Sets `result` to the lines of text file `file`, stripped, without the
+# blank ones and those that start with `comment`. A semicolon in a line is
+# written <semicolon>, which the caller turns back, since a list cannot
+# hold one.
+function(kb_read_text_lines file comment result)
+  file(READ "${file}" content)
+  string(REPLACE ";" "<semicolon>" content "${content}")
+  string(REPLACE "\n" ";" lines "${content}")
+  set(kept "")
+  foreach(line IN LISTS lines)
+    string(STRIP "${line}" line)
+    string(REPLACE "<semicolon>" ";" plain "${line}")
+    string(FIND "${plain}" "${comment}" at)
+    if(NOT line STREQUAL "" AND NOT at EQUAL 0)
+      list(APPEND kept "${line}")
+    endif()
+  endforeach()
+  set(${result} "${kept}" PARENT_SCOPE)
+endfunction()
+
 # Reads `list_file` into KB_RESOURCES (the ids, in the list's order) and,
 # for each id, KB_RESOURCE_<id>_NAME, _GROUP (the run's name, or empty),
 # _INDEX, _KIND, _READER, _FILE (a path beside the list) and _NOTE.
 macro(kb_read_resource_list list_file)
   set(KB_RESOURCES "")
-  file(READ "${list_file}" _kb_content)
-  string(REPLACE ";" "<semicolon>" _kb_content "${_kb_content}")
-  string(REPLACE "\n" ";" _kb_lines "${_kb_content}")
+  kb_read_text_lines("${list_file}" "#" _kb_lines)
   get_filename_component(_kb_folder "${list_file}" DIRECTORY)
   set(_kb_names "")
   foreach(_kb_line IN LISTS _kb_lines)
     string(REPLACE "<semicolon>" ";" _kb_line "${_kb_line}")
-    string(STRIP "${_kb_line}" _kb_line)
-    if(_kb_line STREQUAL "" OR _kb_line MATCHES "^#")
-      continue()
-    endif()
     if(NOT _kb_line MATCHES
        "^([0-9]+)[ \t]+([A-Z][A-Z0-9_]*)(\\[([0-9]+)\\])?[ \t]+([A-Z][A-Z0-9_]*)[ \t]+([a-z]+)[ \t]+([^ \t]+)[ \t]*(.*)$")
       message(FATAL_ERROR "${list_file}: not a line of the resource list: ${_kb_line}")
@@ -129,15 +143,17 @@ function(kb_write_resource_ids output)
   kb_write_if_changed("${output}" "${text}")
 endfunction()
 
-# Whether the build for `platform` (windows, posix or web) embeds resource
-# `id`: the page has no settings dialog, so it leaves out what only the
-# dialog reads.
-function(kb_resource_embedded id platform result)
-  if(platform STREQUAL "web" AND KB_RESOURCE_${id}_READER STREQUAL "dialog")
-    set(${result} FALSE PARENT_SCOPE)
-  else()
-    set(${result} TRUE PARENT_SCOPE)
-  endif()
+# The ids of what the build for `platform` (windows, posix or web) embeds:
+# the page has no settings dialog, so it leaves out what only the dialog
+# reads.
+function(kb_embedded_resources platform result)
+  set(ids "")
+  foreach(id IN LISTS KB_RESOURCES)
+    if(NOT (platform STREQUAL "web" AND KB_RESOURCE_${id}_READER STREQUAL "dialog"))
+      list(APPEND ids ${id})
+    endif()
+  endforeach()
+  set(${result} "${ids}" PARENT_SCOPE)
 endfunction()
 
 # The file to embed for resource `id`: a dialog's template is filled in
@@ -152,48 +168,52 @@ function(kb_resource_file id result)
   set(${result} "${file}" PARENT_SCOPE)
 endfunction()
 
-# What `platform` embeds, as lines of
-#   KB_EMBEDDED_RESOURCE(kind, id, symbol, "file")
-# for the assembler table and the lookup code to define the macro over.
-# Sets `files` to the files embedded.
-function(kb_write_embedded_list output platform files)
+# Writes `output`, a line for each resource that `platform` embeds, made by
+# the function named `line` (called with the id, the file, and the names of
+# the line's and the read file's variables). Sets `files` to the files read.
+function(kb_write_resource_lines output platform line files)
   set(text "/* Made by the build from resources/resources.txt; edit that instead. */\n")
   set(paths "")
-  foreach(id IN LISTS KB_RESOURCES)
-    kb_resource_embedded(${id} ${platform} embedded)
-    if(embedded)
-      kb_resource_file(${id} file)
-      string(APPEND text "KB_EMBEDDED_RESOURCE(${KB_RESOURCE_${id}_KIND}, ${id}, kb_resource_${id}, \"${file}\")\n")
-      list(APPEND paths "${file}")
-    endif()
+  kb_embedded_resources(${platform} ids)
+  foreach(id IN LISTS ids)
+    kb_resource_file(${id} file)
+    cmake_language(CALL ${line} ${id} "${file}" entry path)
+    string(APPEND text "${entry}\n")
+    list(APPEND paths "${path}")
   endforeach()
   kb_write_if_changed("${output}" "${text}")
   set(${files} "${paths}" PARENT_SCOPE)
 endfunction()
 
-# The Windows resource script's lines for every resource; a dialog's
-# template is translated into a DIALOG statement (dialog_rc.cmake). Sets
-# `files` to the files the script reads.
+# What `platform` embeds, as lines of
+#   KB_EMBEDDED_RESOURCE(kind, id, symbol, "file")
+# over which the assembler table, the lookup code and the page's embedding
+# define the macro. Sets `files` to the files embedded.
+function(kb_embedded_line id file entry path)
+  set(${entry} "KB_EMBEDDED_RESOURCE(${KB_RESOURCE_${id}_KIND}, ${id}, kb_resource_${id}, \"${file}\")" PARENT_SCOPE)
+  set(${path} "${file}" PARENT_SCOPE)
+endfunction()
+function(kb_write_embedded_list output platform files)
+  kb_write_resource_lines("${output}" ${platform} kb_embedded_line paths)
+  set(${files} "${paths}" PARENT_SCOPE)
+endfunction()
+
+# The Windows resource script's lines for every resource it embeds; a
+# dialog's template is translated into a DIALOG statement (dialog_rc.cmake).
+# Sets `files` to the files the script reads.
+include(${CMAKE_CURRENT_LIST_DIR}/dialog_rc.cmake)
+function(kb_resource_script_line id file entry path)
+  if(KB_RESOURCE_${id}_KIND STREQUAL "DIALOG")
+    set(script "${CMAKE_CURRENT_BINARY_DIR}/dialog-${id}.rc")
+    kb_write_dialog_rc("${file}" "${script}" ${id})
+    set(${entry} "#include \"${script}\"" PARENT_SCOPE)
+    set(${path} "${script}" PARENT_SCOPE)
+  else()
+    set(${entry} "${id} ${KB_RESOURCE_${id}_KIND} \"${file}\"" PARENT_SCOPE)
+    set(${path} "${file}" PARENT_SCOPE)
+  endif()
+endfunction()
 function(kb_write_resource_script output files)
-  include(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/dialog_rc.cmake)
-  set(text "/* Made by the build from resources/resources.txt; edit that instead. */\n")
-  set(paths "")
-  foreach(id IN LISTS KB_RESOURCES)
-    kb_resource_embedded(${id} windows embedded)
-    if(NOT embedded)
-      continue()
-    endif()
-    kb_resource_file(${id} file)
-    if(KB_RESOURCE_${id}_KIND STREQUAL "DIALOG")
-      set(script "${CMAKE_CURRENT_BINARY_DIR}/dialog-${id}.rc")
-      kb_write_dialog_rc("${file}" "${script}" ${id})
-      string(APPEND text "#include \"${script}\"\n")
-      list(APPEND paths "${script}")
-    else()
-      string(APPEND text "${id} ${KB_RESOURCE_${id}_KIND} \"${file}\"\n")
-      list(APPEND paths "${file}")
-    endif()
-  endforeach()
-  kb_write_if_changed("${output}" "${text}")
+  kb_write_resource_lines("${output}" windows kb_resource_script_line paths)
   set(${files} "${paths}" PARENT_SCOPE)
 endfunction()

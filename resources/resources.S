@@ -1,6 +1,7 @@
 /* Binds the assets of this folder into the library (the resource script
-   of this platform). Each asset becomes a hidden symbol and its end marker;
-   platform/posix/resources.cpp looks them up by type name and id. */
+   of this platform). Each asset becomes a hidden symbol and a second one,
+   <symbol>_size, holding its length in bytes, as the page's embedding
+   defines them too; platform/embedded_resources.cpp looks them up. */
 
 .macro resource name, file
   .section .rodata.\name, "a"
@@ -9,9 +10,13 @@
   .hidden \name
 \name:
   .incbin "\file"
-  .global \name\()_end
-  .hidden \name\()_end
-\name\()_end:
+.L\name\()_end:
+  .section .rodata.\name\()_size, "a"
+  .p2align 3
+  .global \name\()_size
+  .hidden \name\()_size
+\name\()_size:
+  .dc.a .L\name\()_end - \name
 .endm
 
 #define KB_EMBEDDED_RESOURCE(kind, id, symbol, file) resource symbol, file

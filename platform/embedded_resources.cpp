@@ -1,4 +1,6 @@
-// The resources the page's build compiles in (resources/embed_web.cmake).
+// The resources of the systems that bind them in themselves, each as a byte
+// array and its length (resources/resources.S, resources/embed_web.cmake),
+// listed by the build from resources/resources.txt.
 #include <cstring>
 
 #include "platform/platform.h"
@@ -27,7 +29,7 @@ const ResourceEntry RESOURCE_TABLE[] = {
 
 }  // namespace
 
-ByteSpan FindModuleResource(const void* /*instance: every resource lives in this program*/, const char* typeName,
+ByteSpan FindModuleResource(const void* /*instance: every resource lives in this module*/, const char* typeName,
                             uint16_t id)
 {
     for (const ResourceEntry& entry : RESOURCE_TABLE)
