@@ -352,7 +352,7 @@ bool ReadModelFromBytes(Model& model, const uint8_t* data, size_t size, const ch
 
 bool Model::ReadFromResource(const void* instance, uint16_t resourceId)
 {
-    const ByteSpan resource = FindModuleResource(instance, MODEL_RESOURCE_TYPE, resourceId);
+    const ByteSpan resource = FindModuleResource(instance, MS3DMODEL_RESOURCE_TYPE, resourceId);
     if (!resource.data) {
         ReportError("Failed to load resource!");
         return false;

@@ -6,10 +6,9 @@
 #include <cstring>
 
 #include "platform/image_size.h"
+#include "resources/resource_ids.h"
 
 namespace {
-
-constexpr const char* BITMAP_TYPE = "BITMAP";
 
 uint32_t ReadLittle32(const uint8_t* p)
 {
@@ -25,7 +24,7 @@ uint16_t ReadLittle16(const uint8_t* p)
 
 bool LoadBitmapImage(const void* instance, uint16_t id, BitmapImage* image)
 {
-    return ReadBitmapImage(FindModuleResource(instance, BITMAP_TYPE, id), image);
+    return ReadBitmapImage(FindModuleResource(instance, BITMAP_RESOURCE_TYPE, id), image);
 }
 
 bool ReadBitmapImage(ByteSpan file, BitmapImage* image)

@@ -1,7 +1,9 @@
 # Translates a dialog template of the text form that dialog-2003.dlg uses
 # (see platform/posix/dialog_template.h) into a resource script's DIALOG
 # statement, so that one file describes the dialog on every platform.
-# Anything the translation does not understand stops the build.
+# Anything the translation does not understand stops the build. Included
+# by resource_list.cmake, whose kb_read_text_lines and kb_write_if_changed it
+# uses.
 
 # Turns the template's text (inside the quotes, a quote doubled) into a
 # resource script string, where a backslash starts an escape.
@@ -19,9 +21,7 @@ endfunction()
 # Writes the DIALOG statement for template `input` under resource id `id`
 # into `output`, only when its content changes.
 function(kb_write_dialog_rc input output id)
-  file(READ "${input}" content)
-  string(REPLACE ";" "<semicolon>" content "${content}")
-  string(REPLACE "\n" ";" lines "${content}")
+  kb_read_text_lines("${input}" ";" lines)
   set(quoted "\"((\"\"|[^\"])*)\"")
   set(number "(-?[0-9]+)")
   set(gap "[ \t]+")
@@ -29,10 +29,7 @@ function(kb_write_dialog_rc input output id)
   set(controls "")
   foreach(line IN LISTS lines)
     string(REPLACE "<semicolon>" ";" line "${line}")
-    string(STRIP "${line}" line)
-    if(line STREQUAL "" OR line MATCHES "^;")
-      continue()
-    elseif(line MATCHES "^DIALOG${gap}${number}${gap}${number}${gap}${number}${gap}${number}$")
+    if(line MATCHES "^DIALOG${gap}${number}${gap}${number}${gap}${number}${gap}${number}$")
       set(head "${id} DIALOG ${CMAKE_MATCH_1}, ${CMAKE_MATCH_2}, ${CMAKE_MATCH_3}, ${CMAKE_MATCH_4}\n${head}")
     elseif(line MATCHES "^STYLE${gap}(.+)$")
       kb_rc_styles("${CMAKE_MATCH_1}" styles)
@@ -60,11 +57,5 @@ function(kb_write_dialog_rc input output id)
     message(FATAL_ERROR "${input}: no DIALOG line")
   endif()
   set(script "/* Made by the build from the dialog's text template; edit that instead. */\n${head}BEGIN\n${controls}END\n")
-  set(previous "")
-  if(EXISTS "${output}")
-    file(READ "${output}" previous)
-  endif()
-  if(NOT previous STREQUAL script)
-    file(WRITE "${output}" "${script}")
-  endif()
+  kb_write_if_changed("${output}" "${script}")
 endfunction()

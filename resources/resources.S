@@ -1,6 +1,7 @@
-/* Binds the asset files of this folder into the library (the resource script
-   of this platform). Each asset becomes a hidden symbol and its end marker;
-   platform/posix/resources.cpp lists them by type name and id. */
+/* Binds the assets of this folder into the library (the resource script
+   of this platform). Each asset becomes a hidden symbol and a second one,
+   <symbol>_size, holding its length in bytes, as the page's embedding
+   defines them too; platform/embedded_resources.cpp looks them up. */
 
 .macro resource name, file
   .section .rodata.\name, "a"
@@ -9,20 +10,16 @@
   .hidden \name
 \name:
   .incbin "\file"
-  .global \name\()_end
-  .hidden \name\()_end
-\name\()_end:
+.L\name\()_end:
+  .section .rodata.\name\()_size, "a"
+  .p2align 3
+  .global \name\()_size
+  .hidden \name\()_size
+\name\()_size:
+  .dc.a .L\name\()_end - \name
 .endm
 
-resource kb_model_104, "hand.ms3d"
-resource kb_bitmap_102, "bitmap-102.bmp"
-resource kb_bitmap_103, "bitmap-103.bmp"
-resource kb_bitmap_105, "bitmap-105.bmp"
-resource kb_bitmap_106, "bitmap-106.bmp"
-resource kb_bitmap_107, "bitmap-107.bmp"
-resource kb_bitmap_108, "bitmap-108.bmp"
-resource kb_bitmap_109, "bitmap-109.bmp"
-resource kb_bitmap_110, "bitmap-110.bmp"
-resource kb_dialog_2003, "dialog-2003-configured.dlg"
+#define KB_EMBEDDED_RESOURCE(kind, id, symbol, file) resource symbol, file
+#include "resources/embedded_resources.h"
 
 .section .note.GNU-stack, "", @progbits

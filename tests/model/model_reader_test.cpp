@@ -287,7 +287,7 @@ TEST(ModelReader, ResourceFailuresGoThroughTheErrorReport)
 // The model the module embeds: the shape the crowd and the animation rely on.
 TEST(ModelReader, EmbeddedModel)
 {
-    const ByteSpan resource = FindModuleResource(nullptr, MODEL_RESOURCE_TYPE, HAND_MODEL);
+    const ByteSpan resource = FindModuleResource(nullptr, MS3DMODEL_RESOURCE_TYPE, HAND_MODEL);
     ASSERT_NE(resource.data, nullptr);
     Model model;
     testing::internal::CaptureStderr();
