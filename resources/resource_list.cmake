@@ -63,7 +63,7 @@ macro(kb_read_resource_list list_file)
     if(_kb_id IN_LIST KB_RESOURCES)
       message(FATAL_ERROR "${list_file}: id ${_kb_id} is listed twice")
     endif()
-    if(NOT _kb_reader MATCHES "^(module|dialog)$")
+    if(NOT _kb_reader MATCHES "^(module|dialog|carried)$")
       message(FATAL_ERROR "${list_file}: id ${_kb_id}: no such reader: ${_kb_reader}")
     endif()
     if(NOT EXISTS "${_kb_folder}/${_kb_file}")
@@ -144,12 +144,12 @@ function(kb_write_resource_ids output)
 endfunction()
 
 # The ids of what the build for `platform` (windows, posix or web) embeds:
-# the page has no settings dialog, so it leaves out what only the dialog
-# reads.
+# the page is no library another host loads and has no settings dialog, so
+# it holds only what the module reads.
 function(kb_embedded_resources platform result)
   set(ids "")
   foreach(id IN LISTS KB_RESOURCES)
-    if(NOT (platform STREQUAL "web" AND KB_RESOURCE_${id}_READER STREQUAL "dialog"))
+    if(NOT platform STREQUAL "web" OR KB_RESOURCE_${id}_READER STREQUAL "module")
       list(APPEND ids ${id})
     endif()
   endforeach()

@@ -62,9 +62,9 @@ TEST(Resources, NamedIdsFindTheirKindOnly)
         {BITMAP_RESOURCE_TYPE, HAND_MODEL, false},
         {MS3DMODEL_RESOURCE_TYPE, SKULL_BITMAP, false},
         {BITMAP_RESOURCE_TYPE, SETTINGS_DIALOG, false},
-        // Nothing read bitmaps 102 and 103, so they are not bound in.
-        {BITMAP_RESOURCE_TYPE, 102, false},
-        {BITMAP_RESOURCE_TYPE, 103, false},
+        // Carried for the hosts that load the module, though it reads neither.
+        {BITMAP_RESOURCE_TYPE, LOGO_BITMAP, true},
+        {BITMAP_RESOURCE_TYPE, GLYPH_BITMAP, true},
     };
     EXPECT_EQ(SKIN_BITMAP_COUNT, 4);
     for (const auto& c : cases)
