@@ -1,0 +1,132 @@
+// The contact sheet's choice of frames: the moments of one pair's game at a
+// time, named from the game's events, and the even frames that fill a sheet
+// the events leave short.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "programs/linux/contact_sheet.h"
+
+namespace {
+
+GameEvent Event(GameEventKind kind, int hand, int other, int handValue = 0, int otherValue = 0)
+{
+    GameEvent event;
+    event.kind = kind;
+    event.hand = hand;
+    event.other = other;
+    event.handValue = handValue;
+    event.otherValue = otherValue;
+    return event;
+}
+
+struct Seen {
+    int frame;
+    GameEvent event;
+};
+
+std::vector<int> MomentsOf(const std::vector<Seen>& events)
+{
+    SheetStory story(10.0);
+    for (const Seen& seen : events)
+        story.See(seen.event, seen.frame);
+    return story.Moments();
+}
+
+constexpr GameEventKind SHAKE = GameEventKind::Shake, REVEAL = GameEventKind::Reveal, WIN = GameEventKind::Win,
+                        LOSS = GameEventKind::Loss, PAIR = GameEventKind::Pair, CAMERA = GameEventKind::CameraMode;
+
+// At 10 frames a second: pointing 5 frames before the shake, the shake 10
+// after it, the throws 3 after the reveal, the winner 8 after the win and
+// the loser 13 after the loss.
+TEST(SheetStory, FollowsTheFirstPairToShakeThroughItsGameInTheOverview)
+{
+    const std::vector<int> moments = MomentsOf({
+        {50, Event(SHAKE, 3, 4)},
+        {55, Event(SHAKE, 1, 2)},                 // another pair: not followed
+        {70, Event(REVEAL, 3, 4, 1, 1)},          // a tie
+        {70, Event(SHAKE, 3, 4)},                 // shaking again: no pointing
+        {80, Event(REVEAL, 1, 2, 0, 2)},          // the other pair's game is not told
+        {80, Event(WIN, 1, 2)},
+        {80, Event(LOSS, 2, 1)},
+        {90, Event(REVEAL, 4, 3, 0, 2)},
+        {90, Event(WIN, 4, 3)},
+        {90, Event(LOSS, 3, 4)},
+        {92, Event(SHAKE, 1, 5)},                 // the next pair to shake once the game is decided
+        {100, Event(REVEAL, 1, 5, 2, 0)},
+        {100, Event(WIN, 5, 1)},
+        {100, Event(LOSS, 1, 5)},
+    });
+    EXPECT_EQ(moments, (std::vector<int>{45, 60, 73, 80, 93, 98, 103, 87, 102, 103, 108, 113}));
+}
+
+TEST(SheetStory, APairThatTiedIsNotTakenUpMidGame)
+{
+    const std::vector<int> moments = MomentsOf({
+        {40, Event(SHAKE, 3, 4)},
+        {40, Event(SHAKE, 6, 7)},
+        {50, Event(REVEAL, 6, 7, 1, 1)},
+        {50, Event(SHAKE, 6, 7)},
+        {60, Event(REVEAL, 3, 4, 0, 1)},
+        {60, Event(WIN, 4, 3)},
+        {60, Event(LOSS, 3, 4)},
+        {61, Event(SHAKE, 6, 7)},  // still at its game after the tie
+        {65, Event(SHAKE, 8, 9)},
+    });
+    EXPECT_EQ(moments, (std::vector<int>{35, 50, 63, 68, 73, 60, 75}));
+}
+
+// While the camera follows a hand, its pair is the story, from its pairing;
+// back in the overview the first pair to shake is again.
+TEST(SheetStory, FollowsThePairOfTheHandTheCameraFollows)
+{
+    const std::vector<int> moments = MomentsOf({
+        {10, Event(CAMERA, 7, -1, 1)},
+        {12, Event(SHAKE, 1, 2)},
+        {20, Event(PAIR, 8, 7)},
+        {40, Event(SHAKE, 7, 8)},
+        {60, Event(REVEAL, 8, 7, 2, 1)},
+        {60, Event(WIN, 7, 8)},
+        {60, Event(LOSS, 8, 7)},
+        {61, Event(PAIR, 7, 9)},
+        {70, Event(SHAKE, 9, 7)},
+        {72, Event(CAMERA, 3, -1, 0)},
+        {75, Event(SHAKE, 4, 5)},
+    });
+    EXPECT_EQ(moments, (std::vector<int>{35, 50, 63, 68, 73, 65, 80, 70, 85}));
+}
+
+TEST(ContactSheet, ChoosesTheMomentsAndFillsUpWithEvenFrames)
+{
+    const std::vector<int> even = {20, 30, 40, 50, 60, 70};
+    const struct {
+        const char* name;
+        std::vector<int> moments;
+        int cells;
+        std::vector<int> chosen;
+    } cases[] = {
+        {"no moments: the even frames", {}, 6, {20, 30, 40, 50, 60, 70}},
+        {"moments sorted, each once", {45, 12, 45}, 2, {12, 45}},
+        {"filled up farthest from the moments first", {44, 46}, 4, {20, 44, 46, 70}},
+        {"an even frame that is a moment counts once", {30}, 3, {30, 50, 70}},
+        {"more moments than cells: spread evenly", {1, 2, 3, 4, 5, 6, 7}, 3, {1, 4, 7}},
+        {"too few of either", {5}, 12, {5, 20, 30, 40, 50, 60, 70}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> expected = c.chosen;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(ChooseSheetFrames(c.moments, even, c.cells), expected);
+    }
+}
+
+TEST(ContactSheet, EvenFramesStartOnceTheHandsHaveGrownIn)
+{
+    EXPECT_EQ(EvenSheetFrames(360, 30.0, 12),
+              (std::vector<int>{60, 87, 114, 141, 168, 195, 223, 250, 277, 304, 331, 359}));
+    EXPECT_EQ(EvenSheetFrames(12, 10.0, 12), (std::vector<int>{3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(EvenSheetFrames(1, 30.0, 12), (std::vector<int>{0}));
+}
+
+}  // namespace
