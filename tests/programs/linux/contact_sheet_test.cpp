@@ -129,4 +129,72 @@ TEST(ContactSheet, EvenFramesStartOnceTheHandsHaveGrownIn)
     EXPECT_EQ(EvenSheetFrames(1, 30.0, 12), (std::vector<int>{0}));
 }
 
+// Frames of 4 × 3 pixels (cells the same) that carry their own index, so
+// that each cell of the sheet tells which frame it shows.
+std::vector<int> FramesOnSheet(SheetBuilder* builder, int frameCount, const std::vector<Seen>& events)
+{
+    size_t next = 0;
+    for (int frame = 0; frame < frameCount; ++frame) {
+        for (; next < events.size() && events[next].frame == frame; ++next)
+            builder->See(events[next].event);
+        std::vector<uint8_t> pixels(4 * 3 * 4);
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            pixels[i] = uint8_t(frame % 256);
+            pixels[i + 1] = uint8_t(frame / 256);
+        }
+        builder->AddFrame(pixels.data());
+    }
+    const ContactSheet sheet = builder->Finish();
+    std::vector<int> shown;
+    for (size_t cell = 0; cell < sheet.frames.size(); ++cell) {
+        const uint8_t* pixel =
+            &sheet.rgba[(size_t(sheet.CellTop(int(cell))) * size_t(sheet.Width()) + size_t(sheet.CellLeft(int(cell)))) * 4];
+        shown.push_back(pixel[0] + 256 * pixel[1]);
+        EXPECT_EQ(shown.back(), sheet.frames[cell]) << "cell " << cell;
+    }
+    return shown;
+}
+
+// The pointing before a shake is taken from the frames already drawn, the
+// moments after an event from those still to come, and the even frames
+// fill the rest; a moment beyond the run's end is not looked for.
+TEST(ContactSheet, CellsShowTheFramesOfTheMoments)
+{
+    SheetBuilder builder(100, 4, 3, 10.0);
+    const std::vector<int> shown = FramesOnSheet(&builder, 100, {
+                                                                    {40, Event(SHAKE, 1, 2)},
+                                                                    {60, Event(REVEAL, 1, 2, 0, 1)},
+                                                                    {60, Event(WIN, 2, 1)},
+                                                                    {95, Event(LOSS, 1, 2)},
+                                                                });
+    // Moments 35, 50, 63 and 68 (the loser's, at 108, lies past the end),
+    // then those of the even frames 20, 27, 34 ... 99 farthest from them.
+    EXPECT_EQ(shown, (std::vector<int>{20, 27, 35, 41, 50, 55, 63, 68, 77, 84, 91, 99}));
+}
+
+// A long run names many more moments than a sheet shows: those kept are
+// thinned as it goes, and the sheet still spans the whole run.
+TEST(ContactSheet, ALongRunsSheetSpansAllOfIt)
+{
+    std::vector<Seen> events;
+    for (int game = 0; game < 200; ++game) {
+        const int start = 20 + game * 40;
+        events.push_back({start, Event(SHAKE, 1, 2)});
+        events.push_back({start + 20, Event(REVEAL, 1, 2, 0, 1)});
+        events.push_back({start + 20, Event(WIN, 2, 1)});
+        events.push_back({start + 20, Event(LOSS, 1, 2)});
+    }
+    SheetBuilder builder(8100, 4, 3, 10.0);
+    const std::vector<int> shown = FramesOnSheet(&builder, 8100, events);
+    ASSERT_EQ(shown.size(), 12u);
+    EXPECT_LT(shown.front(), 400);
+    EXPECT_GT(shown.back(), 7000);
+    for (int frame : shown) {
+        const int sinceStart = (frame - 20 + 40 * 10) % 40;
+        // At 10 frames a second: pointing -5, shake +10, reveal +23, win +28, shrink +33 from a game's start.
+        EXPECT_TRUE(sinceStart == 35 || sinceStart == 10 || sinceStart == 23 || sinceStart == 28 || sinceStart == 33)
+            << frame << " is no moment";
+    }
+}
+
 }  // namespace
