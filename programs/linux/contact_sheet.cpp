@@ -295,6 +295,12 @@ ContactSheet SheetBuilder::Finish()
     for (int frame : evenFrames)
         if (kept.count(frame))
             even.push_back(frame);
+    // A run stopped early has not reached most of its even frames: its last
+    // frame stands in for them.
+    if (!recent.empty() && !kept.count(recent.rbegin()->first)) {
+        kept.insert(*recent.rbegin());
+        even.push_back(recent.rbegin()->first);
+    }
     const std::vector<int> chosen = ChooseSheetFrames(takenMoments, even, SHEET_MAX_CELLS);
     if (chosen.empty())
         return ContactSheet();

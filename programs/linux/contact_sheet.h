@@ -93,7 +93,9 @@ public:
     void See(const GameEvent& event) { story.See(event, nextFrame); }
     // The run's next frame, RGBA, top row first.
     void AddFrame(const uint8_t* rgbaTopDown);
-    // The sheet of the frames added so far; empty when there were none.
+    // The sheet of the frames added so far; empty when there were none. The
+    // last frame added is among the even ones, so a run stopped before it
+    // reached them still has a sheet.
     ContactSheet Finish();
 
 private:

@@ -172,6 +172,16 @@ TEST(ContactSheet, CellsShowTheFramesOfTheMoments)
     EXPECT_EQ(shown, (std::vector<int>{20, 27, 35, 41, 50, 55, 63, 68, 77, 84, 91, 99}));
 }
 
+// A run stopped before its first even frame shows the last frame it drew,
+// with the moments it reached.
+TEST(ContactSheet, ARunStoppedEarlyShowsItsLastFrame)
+{
+    SheetBuilder plain(10000, 4, 3, 10.0);
+    EXPECT_EQ(FramesOnSheet(&plain, 6, {}), (std::vector<int>{5}));
+    SheetBuilder shaken(10000, 4, 3, 10.0);
+    EXPECT_EQ(FramesOnSheet(&shaken, 9, {{7, Event(SHAKE, 1, 2)}}), (std::vector<int>{2, 8}));
+}
+
 // A long run names many more moments than a sheet shows: those kept are
 // thinned as it goes, and the sheet still spans the whole run.
 TEST(ContactSheet, ALongRunsSheetSpansAllOfIt)

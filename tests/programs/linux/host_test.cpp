@@ -1,20 +1,19 @@
 // The host program, run as a user runs it: headless renders, reproducible
 // seeds, the version, the fallback without a display, and bad arguments.
 #include <gtest/gtest.h>
+#include <webp/demux.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <webp/demux.h>
 
 #include "kit/png_file.h"
 #include "programs/linux/contact_sheet.h"
@@ -388,6 +387,14 @@ TEST(Host, WithoutADisplayFallsBackToHeadlessFrames)
     EXPECT_EQ(LoadImage(frames + FrameName(359)).height, 24);
     EXPECT_FALSE(std::filesystem::exists(frames + FrameName(360)));
     EXPECT_EQ(LoadImage(frames + "sheet.png").width, 4 * 32 + 5 * 2);
+    // Every second frame of the 30 a second; a frame that repeats the one
+    // before (the first, nearly empty ones at this size) only lengthens it.
+    DecodedAnimation animation;
+    ASSERT_TRUE(DecodeAnimation(frames + "run.webp", &animation));
+    EXPECT_LE(animation.frames.size(), 180u);
+    EXPECT_GT(animation.frames.size(), 150u);
+    EXPECT_EQ(animation.width, 32);
+    EXPECT_EQ(animation.endTimes.back(), 12000);
 }
 
 // The host finds its module beside itself, or in the installed layout, and
