@@ -294,6 +294,21 @@ TEST(Host, RenderWritesTheRunAsAnAnimation)
     }
 }
 
+// An animation that cannot be written fails the render, which says why and
+// keeps its frames and sheet.
+TEST(Host, AnAnimationThatCannotBeWrittenFailsTheRender)
+{
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const ProgramRun outcome = RunHost(
+        folder.path, {"--render", "frames", "--frames", "3", "--size", "32x24", "--animation", "missing/run.webp"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find("cannot write missing/run.webp: No such file or directory"), std::string::npos)
+        << outcome.err;
+    EXPECT_TRUE(std::filesystem::exists(folder.path + "/frames/" + FrameName(2)));
+    EXPECT_TRUE(std::filesystem::exists(folder.path + "/frames/sheet.png"));
+}
+
 TEST(Host, SameSeedRendersIdenticalFramesAndAnotherSeedDoesNot)
 {
     TempFolder folder;
@@ -455,6 +470,8 @@ TEST(Host, BadArgumentsExitWithStatusTwoAndSayWhich)
         {{"--render", "out", "--frames", "2", "--fps", "-5"}, "--fps"},
         {{"--render", "out", "--frames", "2", "--fullscreen"}, "--fullscreen"},
         {{"--render", "out", "--frames", "2", "--simulate", "10"}, "--simulate"},
+        {{"--render", "out", "--frames", "2", "--animation", ""}, "--animation needs a file name"},
+        {{"--simulate", "1", "--animation", "run.webp"}, "--animation"},
         {{"--seed", "-1"}, "--seed"},
         {{"--seed", "4294967296"}, "4294967296"},
         {{"--max-fps", "fast"}, "--max-fps"},
