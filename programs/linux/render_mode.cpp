@@ -174,10 +174,10 @@ bool TakeFrame(void* system)
     std::vector<uint8_t> pixels;
     try {
         pixels = ReadFramePixels(target->width, target->height);
+        target->sheet->AddFrame(pixels.data());
     } catch (const std::bad_alloc&) {
         return NoMemoryFor(*target);
     }
-    target->sheet->AddFrame(pixels.data());
     if (target->animation && !target->animation->AddFrame(pixels.data()))
         return false;
     const std::string path = FramePath(target->options->renderFolder, target->frame++);
@@ -244,7 +244,8 @@ int RunRender(const HostOptions& options, const std::string& startLine)
         try {
             made = target.sheet->Finish();
         } catch (const std::bad_alloc&) {
-            return NoMemoryFor(target) ? 0 : 1;
+            NoMemoryFor(target);
+            return 1;
         }
         target.framesBeforeSheet = frames;
         sheet = target.writer.Write(options.renderFolder + "/sheet.png", made.Width(), made.Height(),

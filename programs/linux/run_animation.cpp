@@ -43,20 +43,21 @@ bool RunAnimation::AddFrame(const uint8_t* rgbaTopDown)
         return true;
     WebPConfig config;
     WebPPicture picture;
-    if (!WebPConfigInit(&config) || !WebPPictureInit(&picture))
-        return false;
-    config.quality = ANIMATION_QUALITY;
-    config.method = 4;
-    picture.width = width;
-    picture.height = height;
-    picture.use_argb = 1;
-    // The frame buffer's alpha is what blending left, not transparency.
-    bool added = WebPPictureImportRGBX(&picture, rgbaTopDown, width * 4) &&
-        WebPAnimEncoderAdd(encoder, &picture, TimestampOf(frame), &config);
+    bool added = false;
+    if (WebPConfigInit(&config) && WebPPictureInit(&picture)) {
+        config.quality = ANIMATION_QUALITY;
+        config.method = 4;
+        picture.width = width;
+        picture.height = height;
+        picture.use_argb = 1;
+        // The frame buffer's alpha is what blending left, not transparency.
+        added = WebPPictureImportRGBX(&picture, rgbaTopDown, width * 4) &&
+            WebPAnimEncoderAdd(encoder, &picture, TimestampOf(frame), &config);
+        WebPPictureFree(&picture);
+    }
     if (!added)
         std::fprintf(stderr, "knucklebrawl: cannot add frame %d to the animation: %s\n", frame,
                      WebPAnimEncoderGetError(encoder));
-    WebPPictureFree(&picture);
     return added;
 }
 
