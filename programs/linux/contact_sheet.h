@@ -109,9 +109,9 @@ private:
     // every other one kept is let go and only every stride-th one is
     // looked for from then on, so that what is kept stays spread evenly.
     int stride = 1;
-    std::vector<int> wanted;                          // moments still to come
-    std::vector<int> takenMoments;                    // moments whose cells are kept
+    std::vector<int> wanted;                           // moments still to come
+    std::vector<int> takenMoments;                     // moments whose cells are kept
     std::map<int, std::vector<uint8_t>> recent, kept;  // cells by frame
-    int recentCount = 0;                              // how many recent cells to keep
+    int recentCount = 0;                               // how many recent cells to keep
     int nextFrame = 0;
 };

@@ -36,7 +36,7 @@ private:
     int TimestampOf(int frame) const;
     int width, height;
     double fps;
-    int step;  // every step-th frame of the run is in the animation
+    int step;        // every step-th frame of the run is in the animation
     int frames = 0;  // of the run, added so far
     WebPAnimEncoder* encoder = nullptr;
 };

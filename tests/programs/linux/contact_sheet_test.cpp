@@ -44,16 +44,16 @@ TEST(SheetStory, FollowsTheFirstPairToShakeThroughItsGameInTheOverview)
 {
     const std::vector<int> moments = MomentsOf({
         {50, Event(SHAKE, 3, 4)},
-        {55, Event(SHAKE, 1, 2)},                 // another pair: not followed
-        {70, Event(REVEAL, 3, 4, 1, 1)},          // a tie
-        {70, Event(SHAKE, 3, 4)},                 // shaking again: no pointing
-        {80, Event(REVEAL, 1, 2, 0, 2)},          // the other pair's game is not told
+        {55, Event(SHAKE, 1, 2)},         // another pair: not followed
+        {70, Event(REVEAL, 3, 4, 1, 1)},  // a tie
+        {70, Event(SHAKE, 3, 4)},         // shaking again: no pointing
+        {80, Event(REVEAL, 1, 2, 0, 2)},  // the other pair's game is not told
         {80, Event(WIN, 1, 2)},
         {80, Event(LOSS, 2, 1)},
         {90, Event(REVEAL, 4, 3, 0, 2)},
         {90, Event(WIN, 4, 3)},
         {90, Event(LOSS, 3, 4)},
-        {92, Event(SHAKE, 1, 5)},                 // the next pair to shake once the game is decided
+        {92, Event(SHAKE, 1, 5)},  // the next pair to shake once the game is decided
         {100, Event(REVEAL, 1, 5, 2, 0)},
         {100, Event(WIN, 5, 1)},
         {100, Event(LOSS, 1, 5)},
@@ -148,7 +148,8 @@ std::vector<int> FramesOnSheet(SheetBuilder* builder, int frameCount, const std:
     std::vector<int> shown;
     for (size_t cell = 0; cell < sheet.frames.size(); ++cell) {
         const uint8_t* pixel =
-            &sheet.rgba[(size_t(sheet.CellTop(int(cell))) * size_t(sheet.Width()) + size_t(sheet.CellLeft(int(cell)))) * 4];
+            &sheet.rgba[(size_t(sheet.CellTop(int(cell))) * size_t(sheet.Width()) + size_t(sheet.CellLeft(int(cell)))) *
+                        4];
         shown.push_back(pixel[0] + 256 * pixel[1]);
         EXPECT_EQ(shown.back(), sheet.frames[cell]) << "cell " << cell;
     }
@@ -161,12 +162,13 @@ std::vector<int> FramesOnSheet(SheetBuilder* builder, int frameCount, const std:
 TEST(ContactSheet, CellsShowTheFramesOfTheMoments)
 {
     SheetBuilder builder(100, 4, 3, 10.0);
-    const std::vector<int> shown = FramesOnSheet(&builder, 100, {
-                                                                    {40, Event(SHAKE, 1, 2)},
-                                                                    {60, Event(REVEAL, 1, 2, 0, 1)},
-                                                                    {60, Event(WIN, 2, 1)},
-                                                                    {95, Event(LOSS, 1, 2)},
-                                                                });
+    const std::vector<int> shown = FramesOnSheet(&builder, 100,
+                                                 {
+                                                     {40, Event(SHAKE, 1, 2)},
+                                                     {60, Event(REVEAL, 1, 2, 0, 1)},
+                                                     {60, Event(WIN, 2, 1)},
+                                                     {95, Event(LOSS, 1, 2)},
+                                                 });
     // Moments 35, 50, 63 and 68 (the loser's, at 108, lies past the end),
     // then those of the even frames 20, 27, 34 ... 99 farthest from them.
     EXPECT_EQ(shown, (std::vector<int>{20, 27, 35, 41, 50, 55, 63, 68, 77, 84, 91, 99}));

@@ -105,9 +105,10 @@ TEST(Host, RenderWritesFramesAndAContactSheet)
         TempFolder folder;
         ASSERT_FALSE(folder.path.empty());
         WriteBackgroundSettings(folder.path);
-        const ProgramRun outcome = RunHost(folder.path, {"--render", "frames", "--frames", std::to_string(run.frames),
-                                                         "--fps", run.fps, "--seed", "1", "--size",
-                                                         std::to_string(run.width) + "x" + std::to_string(run.height)});
+        const ProgramRun outcome =
+            RunHost(folder.path,
+                    {"--render", "frames", "--frames", std::to_string(run.frames), "--fps", run.fps, "--seed", "1",
+                     "--size", std::to_string(run.width) + "x" + std::to_string(run.height)});
         ASSERT_EQ(outcome.status, 0) << outcome.err;
 
         const std::string frames = folder.path + "/frames/";
@@ -169,8 +170,8 @@ TEST(Host, RenderSheetShowsTheMomentsOfTheGame)
     TempFolder folder;
     ASSERT_FALSE(folder.path.empty());
     WriteBackgroundSettings(folder.path);
-    const ProgramRun outcome =
-        RunHost(folder.path, {"--render", "frames", "--frames", "120", "--fps", "10", "--seed", "1", "--size", "64x48"});
+    const ProgramRun outcome = RunHost(
+        folder.path, {"--render", "frames", "--frames", "120", "--fps", "10", "--seed", "1", "--size", "64x48"});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     const std::vector<std::pair<std::string, int>> events = SimulatedEvents(folder.path, "12", "10", "1");
     // At 10 frames a second, in frames from the event.
@@ -209,7 +210,7 @@ TEST(Host, RenderSheetShowsTheMomentsOfTheGame)
 
 struct DecodedAnimation {
     int width = 0, height = 0, loops = -1;
-    std::vector<int> endTimes;  // each frame's end, in milliseconds
+    std::vector<int> endTimes;                 // each frame's end, in milliseconds
     std::vector<std::vector<uint8_t>> frames;  // RGBA
 };
 
@@ -275,9 +276,9 @@ TEST(Host, RenderWritesTheRunAsAnAnimation)
         TempFolder folder;
         ASSERT_FALSE(folder.path.empty());
         WriteBackgroundSettings(folder.path);
-        const ProgramRun outcome =
-            RunHost(folder.path, {"--render", "frames", "--frames", std::to_string(run.frames), "--fps", run.fps,
-                                  "--size", "96x64", "--animation", "run.webp"});
+        const ProgramRun outcome = RunHost(folder.path,
+                                           {"--render", "frames", "--frames", std::to_string(run.frames), "--fps",
+                                            run.fps, "--size", "96x64", "--animation", "run.webp"});
         ASSERT_EQ(outcome.status, 0) << outcome.err;
         DecodedAnimation animation;
         ASSERT_TRUE(DecodeAnimation(folder.path + "/run.webp", &animation));
