@@ -66,7 +66,43 @@ ContactSheet LayOut(int shown, int frameWidth, int frameHeight, double fps)
 
 }  // namespace
 
-SheetStory::SheetStory(double framesPerSecond) : fps(framesPerSecond) {}
+SheetStory::SheetStory(double framesPerSecond, double frameAspect) : fps(framesPerSecond), aspect(frameAspect) {}
+
+bool SheetStory::InView(int first, int second) const
+{
+    if (!cameraKnown || first < 0 || second < 0 || size_t(std::max(first, second)) >= positions.size())
+        return true;
+    // The point between the hands, in the camera's frame: forward, right
+    // and up, as the look-at transform places it.
+    double forward[3], toPoint[3];
+    const auto& [eye, lookAt, up] = camera;
+    for (int i = 0; i < 3; ++i) {
+        forward[i] = double(lookAt[size_t(i)]) - eye[size_t(i)];
+        toPoint[i] =
+            (double(positions[size_t(first)][size_t(i)]) + positions[size_t(second)][size_t(i)]) / 2.0 - eye[size_t(i)];
+    }
+    const auto cross = [](const double* a, const double* b, double* out) {
+        out[0] = a[1] * b[2] - a[2] * b[1];
+        out[1] = a[2] * b[0] - a[0] * b[2];
+        out[2] = a[0] * b[1] - a[1] * b[0];
+    };
+    const auto dot = [](const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    const double upward[3] = {up[0], up[1], up[2]};
+    double right[3], trueUp[3];
+    cross(forward, upward, right);
+    cross(right, forward, trueUp);
+    const double lengths[3] = {std::sqrt(dot(forward, forward)), std::sqrt(dot(right, right)),
+                               std::sqrt(dot(trueUp, trueUp))};
+    if (lengths[0] == 0.0 || lengths[1] == 0.0 || lengths[2] == 0.0)
+        return true;
+    const double depth = dot(toPoint, forward) / lengths[0];
+    if (!(depth > 0.0))
+        return false;
+    const double halfHeight = depth * std::tan(SHEET_VIEW_DEGREES * M_PI / 360.0);
+    const double x = dot(toPoint, right) / lengths[1] / (halfHeight * aspect);
+    const double y = dot(toPoint, trueUp) / lengths[2] / halfHeight;
+    return std::fabs(x) <= SHEET_IN_VIEW && std::fabs(y) <= SHEET_IN_VIEW;
+}
 
 void SheetStory::Name(int frame, double secondsLater)
 {
@@ -95,6 +131,20 @@ void SheetStory::See(const GameEvent& event, int frame)
             tied.insert(tied.end(), {event.hand, event.other});
     }
     switch (event.kind) {
+    case GameEventKind::HandView:
+        if (event.hand >= 0) {
+            if (size_t(event.hand) >= positions.size())
+                positions.resize(size_t(event.hand) + 1);
+            for (size_t i = 0; i < 3; ++i)
+                positions[size_t(event.hand)][i] = event.vectors[0][i];
+        }
+        break;
+    case GameEventKind::FrameDone:
+        for (size_t v = 0; v < 3; ++v)
+            for (size_t i = 0; i < 3; ++i)
+                camera[v][i] = event.vectors[v][i];
+        cameraKnown = true;
+        break;
     case GameEventKind::CameraMode:
         followed = event.handValue ? event.hand : -1;
         hand = followed;
@@ -115,10 +165,11 @@ void SheetStory::See(const GameEvent& event, int frame)
         }
         break;
     case GameEventKind::Shake:
-        // In the overview the first pair to meet and shake once the last
-        // game is decided is followed; one shaking again after a tie met before.
+        // In the overview the first pair to meet and shake well in view once
+        // the last game is decided is followed; one shaking again after a
+        // tie met before.
         if (followed < 0 && hand < 0 && frame > decidedAt &&
-            std::find(tied.begin(), tied.end(), event.hand) == tied.end()) {
+            std::find(tied.begin(), tied.end(), event.hand) == tied.end() && InView(event.hand, event.other)) {
             hand = event.hand;
             partner = event.other;
             shaken = false;
@@ -207,7 +258,8 @@ std::vector<int> ChooseSheetFrames(std::vector<int> moments, const std::vector<i
 }
 
 SheetBuilder::SheetBuilder(int frameCount, int frameWidth, int frameHeight, double fps)
-    : layout(LayOut(std::min(frameCount, SHEET_MAX_CELLS), frameWidth, frameHeight, fps)), story(fps),
+    : layout(LayOut(std::min(frameCount, SHEET_MAX_CELLS), frameWidth, frameHeight, fps)),
+      story(fps, double(frameWidth) / double(frameHeight)),
       evenFrames(EvenSheetFrames(frameCount, fps, SHEET_MAX_CELLS)),
       recentCount(int(std::lround(POINTING_BEFORE_SHAKE * fps)) + 1)
 {

@@ -7,6 +7,7 @@
 // it. Gutters part the cells, and each has its time in the run beneath it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -46,13 +47,20 @@ inline constexpr double REVEAL_AFTER_EVENT = 0.3;
 inline constexpr double WIN_AFTER_EVENT = 0.8;
 inline constexpr double SHRINK_AFTER_LOSS = 1.3;
 
+// The camera's vertical field of view, which the hosts all set, in degrees.
+inline constexpr double SHEET_VIEW_DEGREES = 60.0;
+// A pair is well in view when the point between its hands lies this far
+// from the picture's centre at most, as a share of the way to its edges.
+inline constexpr double SHEET_IN_VIEW = 0.75;
+
 // Follows one pair's game at a time through the game's events and names
 // the frames that show it. The pair is the one the camera follows, when it
-// follows a hand; in the overview it is the first pair to shake, and once
-// its game is decided, the next pair to shake after that.
+// follows a hand; in the overview it is the first pair to shake well in
+// view, and once its game is decided, the next such pair after that.
 class SheetStory {
 public:
-    explicit SheetStory(double fps);
+    // aspect: the frames' width over their height.
+    SheetStory(double fps, double aspect);
     // An event reported during the update of frame `frame`.
     void See(const GameEvent& event, int frame);
     // The frames of the moments seen so far, in the order they were named:
@@ -62,7 +70,13 @@ public:
 private:
     void Name(int frame, double secondsLater);
     bool InPair(const GameEvent& event) const;
-    double fps;
+    bool InView(int first, int second) const;
+    double fps, aspect;
+    // Where the hands were and where the camera looked, at the end of the
+    // frame before; the camera's eye, the point looked at and up.
+    std::vector<std::array<float, 3>> positions;
+    std::array<std::array<float, 3>, 3> camera{};
+    bool cameraKnown = false;
     int followed = -1;  // the slot the camera follows, or -1 in the overview
     int hand = -1, partner = -1;
     bool shaken = false;    // the pair has shaken since it was chosen

@@ -28,7 +28,7 @@ struct Seen {
 
 std::vector<int> MomentsOf(const std::vector<Seen>& events)
 {
-    SheetStory story(10.0);
+    SheetStory story(10.0, 4.0 / 3.0);
     for (const Seen& seen : events)
         story.See(seen.event, seen.frame);
     return story.Moments();
@@ -75,6 +75,60 @@ TEST(SheetStory, APairThatTiedIsNotTakenUpMidGame)
         {65, Event(SHAKE, 8, 9)},
     });
     EXPECT_EQ(moments, (std::vector<int>{35, 50, 63, 68, 73, 60, 75}));
+}
+
+GameEvent HandAt(int slot, float x, float y, float z)
+{
+    GameEvent event = Event(GameEventKind::HandView, slot, -1);
+    event.vectors[0][0] = x;
+    event.vectors[0][1] = y;
+    event.vectors[0][2] = z;
+    return event;
+}
+
+GameEvent CameraAt(float eyeX, float eyeY, float eyeZ)
+{
+    GameEvent event = Event(GameEventKind::FrameDone, -1, -1);
+    event.vectors[0][0] = eyeX;
+    event.vectors[0][1] = eyeY;
+    event.vectors[0][2] = eyeZ;
+    event.vectors[2][1] = 1.0f;  // looking at the origin, y up
+    return event;
+}
+
+// In the overview a pair is taken up only when the point between its hands
+// is well in view: 10 units from the camera the picture's half height is
+// 5.8 units, three quarters of it 4.3; three quarters of the half width
+// (7.7 at an aspect of 4 : 3) 5.8.
+TEST(SheetStory, TakesUpOnlyAPairWellInView)
+{
+    const struct {
+        const char* name;
+        GameEvent camera;
+        float x, y, z;  // where the first pair's hands stand, side by side
+        bool inView;
+    } cases[] = {
+        {"at the centre", CameraAt(0, 0, 10), 0.0f, 0.0f, 0.0f, true},
+        {"to the right, within", CameraAt(0, 0, 10), 5.5f, 0.0f, 0.0f, true},
+        {"to the right, near the edge", CameraAt(0, 0, 10), 6.2f, 0.0f, 0.0f, false},
+        {"above, near the edge", CameraAt(0, 0, 10), 0.0f, 4.6f, 0.0f, false},
+        {"behind the camera", CameraAt(0, 0, 10), 0.0f, 0.0f, 20.0f, false},
+        {"looking along x, off to the side", CameraAt(10, 0, 0), 0.0f, 0.0f, -6.2f, false},
+        {"looking along x, ahead", CameraAt(10, 0, 0), -5.0f, 1.0f, 0.5f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<int> moments = MomentsOf({
+            {39, HandAt(1, c.x - 0.5f, c.y, c.z)},
+            {39, HandAt(2, c.x + 0.5f, c.y, c.z)},
+            {39, HandAt(3, 0.0f, 0.0f, 0.0f)},
+            {39, HandAt(4, 1.0f, 0.0f, 0.0f)},
+            {39, c.camera},
+            {40, Event(SHAKE, 1, 2)},
+            {45, Event(SHAKE, 3, 4)},
+        });
+        EXPECT_EQ(moments, (c.inView ? std::vector<int>{35, 50} : std::vector<int>{40, 55}));
+    }
 }
 
 // While the camera follows a hand, its pair is the story, from its pairing;
