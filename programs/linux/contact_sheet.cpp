@@ -194,6 +194,9 @@ void SheetStory::See(const GameEvent& event, int frame)
         if (!InPair(event))
             break;
         Name(frame, SHRINK_AFTER_LOSS);
+        // The camera hands the view of a loser that has shrunk away to the winner.
+        if (followed == event.hand)
+            followed = event.other;
         hand = followed;
         partner = -1;
         shaken = false;

@@ -149,6 +149,21 @@ TEST(SheetStory, FollowsThePairOfTheHandTheCameraFollows)
         {75, Event(SHAKE, 4, 5)},
     });
     EXPECT_EQ(moments, (std::vector<int>{35, 50, 63, 68, 73, 65, 80, 70, 85}));
+
+    // A followed hand that loses hands the story to its winner.
+    const std::vector<int> afterLoss = MomentsOf({
+        {10, Event(CAMERA, 8, -1, 1)},
+        {20, Event(PAIR, 8, 7)},
+        {40, Event(SHAKE, 7, 8)},
+        {60, Event(REVEAL, 8, 7, 2, 1)},
+        {60, Event(WIN, 7, 8)},
+        {60, Event(LOSS, 8, 7)},
+        {61, Event(PAIR, 7, 9)},
+        {61, Event(PAIR, 8, 3)},  // the slot's newcomer is not followed
+        {70, Event(SHAKE, 9, 7)},
+        {72, Event(SHAKE, 8, 3)},
+    });
+    EXPECT_EQ(afterLoss, (std::vector<int>{35, 50, 63, 68, 73, 65, 80}));
 }
 
 TEST(ContactSheet, ChoosesTheMomentsAndFillsUpWithEvenFrames)
