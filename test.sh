@@ -117,8 +117,10 @@ stage_wayland() {
 for stage in "${all[@]}"; do
   if [[ " ${stages[*]} " == *" $stage "* ]]; then
     echo "== test.sh: $stage (budget ${budget[$stage]} minutes)"
-    KB_STAGE_END=$(($(date +%s) + budget[$stage] * 60))
+    started=$(date +%s)
+    KB_STAGE_END=$((started + budget[$stage] * 60))
     export KB_STAGE_END
     "stage_$stage"
+    echo "== test.sh: $stage passed in $(($(date +%s) - started)) s"
   fi
 done

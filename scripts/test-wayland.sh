@@ -5,8 +5,9 @@
 # full-screen in it. Checks that the run draws hands (a screenshot), does not
 # hold off the desktop's idle timers, and ends with status 0 through its
 # normal end on a key (wtype), a click and a real pointer move (a virtual
-# pointer, scripts/wayland-pointer.py), each within a bounded time; and that
-# the compositor killed under a run is named, with status 1.
+# pointer, scripts/wayland-pointer.py), each within a bounded time; that a
+# run on a hidden workspace pauses and goes on when shown; and that the
+# compositor killed under a run is named, with status 1.
 #   scripts/test-wayland.sh [BUILD]        (default: build)
 # As root, the compositor's user is made for the run and removed again; as
 # anyone else, everything runs as that user.
@@ -188,6 +189,38 @@ start_host
 still_running "by itself"
 as_user "${client[@]}" -- python3 "$work/bin/wayland-pointer.py" move "$SETTLE_MS"
 expect_end "a pointer move"
+
+# On another workspace nobody sees the window and the compositor asks it for
+# no frames: the run pauses, goes on when the window is back, and a signal
+# ends it while paused within a second. Paused time is what --stats says.
+paused_seconds() { sed -n 's/.*; paused \([0-9.]*\) s unseen.*/\1/p' "$work/host.err"; }
+start_host
+still_running "by itself"
+as_user "${client[@]}" -- swaymsg workspace 2 > /dev/null
+sleep 2
+as_user "${client[@]}" -- swaymsg workspace 1 > /dev/null
+sleep 3
+as_user "${client[@]}" -- wtype -s "$SETTLE_MS" q
+expect_end "the key q after a pause"
+paused=$(paused_seconds)
+# Hidden for two seconds, seen for three: a run that never went on would
+# have paused for all five.
+awk -v p="${paused:-0}" 'BEGIN { exit !(p >= 1.5 && p < 3.5) }' ||
+  { cat "$work/host.err" >&2; fail "paused ${paused:-0} s for two hidden seconds"; }
+echo "test-wayland: hidden on another workspace, the run paused $paused s and went on"
+start_host
+still_running "by itself"
+as_user "${client[@]}" -- swaymsg workspace 2 > /dev/null
+sleep 1.5
+kill -TERM "$host"
+for _ in $(seq 10); do
+  kill -0 "$host" 2> /dev/null || break
+  sleep 0.1
+done
+kill -0 "$host" 2> /dev/null && fail "SIGTERM did not end a paused run within a second"
+expect_end "SIGTERM while paused"
+[ -n "$(paused_seconds)" ] || { cat "$work/host.err" >&2; fail "the run ended by SIGTERM had not paused"; }
+as_user "${client[@]}" -- swaymsg workspace 1 > /dev/null
 
 # The compositor going away under a run: one line naming the lost display,
 # and status 1, never the quiet end of a run the user ended.

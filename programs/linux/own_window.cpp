@@ -1,7 +1,7 @@
 // A window of its own, through SDL2.
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <dlfcn.h>
+#include <wayland-client.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include "kit/frame_step.h"
 #include "kit/mouse_watch.h"
 #include "programs/linux/lost_display.h"
+#include "programs/linux/wayland_frames.h"
 #include "programs/linux/window_mode.h"
 #include "programs/linux/window_sight.h"
 
@@ -33,6 +34,7 @@ struct OwnWindow {
     bool displayLost = false;  // the Wayland compositor went away
     bool onX = false;          // X tells more of what covers the window than the video system does
     WindowSight sight;
+    WaylandFrames frames;      // on Wayland, whether the compositor asks for frames
 };
 
 // On X, another program may destroy the window under the run; the errors
@@ -49,13 +51,22 @@ int NoteXError(Display*, XErrorEvent* error)
     return 0;
 }
 
-// On X: its destruction by another program, and whether it is seen, which
-// the video system passes on as the window system's own events.
-void WatchXWindow(OwnWindow* own)
+// What the window system tells beyond the video system's events: on X, the
+// window's destruction by another program and whether it is seen, passed
+// on as the window system's own events; on Wayland, whether the compositor
+// asks for frames.
+void WatchWindowSystem(OwnWindow* own)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(own->window, &info) || info.subsystem != SDL_SYSWM_X11)
+    if (!SDL_GetWindowWMInfo(own->window, &info))
+        return;
+    if (info.subsystem == SDL_SYSWM_WAYLAND) {
+        own->frames.display = info.info.wl.display;
+        own->frames.surface = info.info.wl.surface;
+        return;
+    }
+    if (info.subsystem != SDL_SYSWM_X11)
         return;
     XDisplayOfRun = info.info.x11.display;
     XWindowOfRun = info.info.x11.window;
@@ -83,22 +94,9 @@ bool EndsRun(const SDL_Event& event, MouseWatch* mouse)
 
 // Whether the window's Wayland connection has failed, as when the
 // compositor goes away: the video system then reports a quit like any other.
-// The client library is the one the video system opened for itself, so its
-// function is looked up there rather than linked.
-bool WaylandDisplayLost(SDL_Window* window)
+bool WaylandDisplayLost(const OwnWindow& own)
 {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND)
-        return false;
-    void* library = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
-    if (!library)
-        return false;
-    using GetError = int (*)(wl_display*);
-    const auto getError = reinterpret_cast<GetError>(dlsym(library, "wl_display_get_error"));
-    const bool lost = getError && getError(info.info.wl.display) != 0;
-    dlclose(library);
-    return lost;
+    return own.frames.display && wl_display_get_error(own.frames.display) != 0;
 }
 
 bool HandleEvents(void* system)
@@ -109,7 +107,7 @@ bool HandleEvents(void* system)
         if (event.type == SDL_SYSWMEVENT && own->onX)
             NoteSightEvent(&own->sight, event.syswm.msg->msg.x11.event);
         if (EndsRun(event, &own->mouse)) {
-            own->displayLost = event.type == SDL_QUIT && WaylandDisplayLost(own->window);
+            own->displayLost = event.type == SDL_QUIT && WaylandDisplayLost(*own);
             return false;
         }
     }
@@ -121,7 +119,7 @@ bool Seen(void* system)
     auto* own = static_cast<OwnWindow*>(system);
     if (SDL_GetWindowFlags(own->window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))
         return false;
-    return !own->onX || WindowSeen(&own->sight);
+    return own->onX ? WindowSeen(&own->sight) : CompositorAsksForFrames(own->frames);
 }
 
 void AwaitEvents(void*, int milliseconds)
@@ -137,7 +135,10 @@ void GetSize(void* system, int* width, int* height)
 
 bool Present(void* system)
 {
-    SDL_GL_SwapWindow(static_cast<OwnWindow*>(system)->window);
+    auto* own = static_cast<OwnWindow*>(system);
+    const auto start = std::chrono::steady_clock::now();
+    SDL_GL_SwapWindow(own->window);
+    NoteSwap(&own->frames, std::chrono::steady_clock::now() - start);
     return true;
 }
 
@@ -349,7 +350,7 @@ WindowResult RunOwnWindow(const HostOptions& options)
         SDL_Quit();
         return result;
     }
-    WatchXWindow(&own);
+    WatchWindowSystem(&own);
     SDL_GL_SetSwapInterval(1);
     if (options.fullscreen)
         SDL_ShowCursor(SDL_DISABLE);
@@ -368,6 +369,7 @@ WindowResult RunOwnWindow(const HostOptions& options)
                      std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "wayland-0");
         result.status = 1;
     }
+    StopAskingForFrames(&own.frames);
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(own.window);
     // Destroying a window that another program destroyed first is an error

@@ -42,6 +42,7 @@ struct Scene {
     bool running = false;
     FrameRun frames;
     double previousMs = 0.0;
+    double hiddenSinceMs = -1.0;  // when the page was hidden; below 0: it is shown
     int64_t framesDrawn = 0;
     // Full screen is the screensaver: it ends as the desktop hosts' runs do.
     MouseWatch mouse;
@@ -145,11 +146,26 @@ EM_BOOL OnFullScreenChange(int, const EmscriptenFullscreenChangeEvent*, void*)
     return EM_FALSE;
 }
 
-// A hidden page draws no frames; the time it was hidden is not played.
+// A hidden page gets no frames from the browser. As on the desktop, its
+// game goes on as if the pause had not been: the clocks of the game and of
+// the frame then open move past the time it was hidden, which counts as
+// paused.
 EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, void*)
 {
-    if (!event->hidden)
-        TheScene.previousMs = emscripten_get_now();
+    const double now = emscripten_get_now();
+    if (event->hidden) {
+        if (TheScene.hiddenSinceMs < 0.0)
+            TheScene.hiddenSinceMs = now;
+        return EM_FALSE;
+    }
+    if (TheScene.hiddenSinceMs < 0.0)
+        return EM_FALSE;
+    const double hiddenMs = now - TheScene.hiddenSinceMs;
+    TheScene.hiddenSinceMs = -1.0;
+    TheScene.previousMs += hiddenMs;
+    TheScene.frames.frameStart +=
+        std::chrono::duration_cast<FrameClock::duration>(std::chrono::duration<double, std::milli>(hiddenMs));
+    TheScene.frames.stats.pausedSeconds += hiddenMs / 1000.0;
     return EM_FALSE;
 }
 

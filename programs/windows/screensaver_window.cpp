@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "kit/frame_step.h"
@@ -22,6 +23,8 @@ struct WindowState {
     HWND window = nullptr;
     HDC dc = nullptr;
     bool ended = false;
+    bool displayAsleep = false;  // the monitor is off or dimmed
+    HPOWERNOTIFY displayNotice = nullptr;
     int width = 0, height = 0;
     MouseWatch mouse;
 };
@@ -60,6 +63,16 @@ bool EndsFullScreenRun(UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
+// The console display's state, which Windows sends on registering and on
+// every change: 0 off, 1 on, 2 dimmed. A dimmed screen still shows the
+// picture, but power saving is about to turn it off, and nobody is looking.
+bool IsDisplayStateNotice(WPARAM wParam, LPARAM lParam)
+{
+    const auto* setting = reinterpret_cast<const POWERBROADCAST_SETTING*>(lParam);
+    return wParam == PBT_POWERSETTINGCHANGE && setting &&
+        IsEqualGUID(setting->PowerSetting, GUID_CONSOLE_DISPLAY_STATE) && setting->DataLength >= sizeof(DWORD);
+}
+
 LRESULT CALLBACK ScreensaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!State.preview && EndsFullScreenRun(message, wParam, lParam)) {
@@ -83,6 +96,14 @@ LRESULT CALLBACK ScreensaverProc(HWND window, UINT message, WPARAM wParam, LPARA
         // Already the screensaver: no second one, no sleeping monitor in between.
         if ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_MONITORPOWER)
             return 0;
+        break;
+    case WM_POWERBROADCAST:
+        if (IsDisplayStateNotice(wParam, lParam)) {
+            DWORD state;
+            std::memcpy(&state, reinterpret_cast<const POWERBROADCAST_SETTING*>(lParam)->Data, sizeof state);
+            State.displayAsleep = state != 1;
+            return TRUE;
+        }
         break;
     case WM_CLOSE: EndRun(); return 0;
     case WM_DESTROY:
@@ -148,6 +169,23 @@ bool Present(void*)
     return true;
 }
 
+// Nobody sees the window while the monitor sleeps, while it or a window it
+// lives in (a preview's parent, the settings dialog around that) is hidden,
+// or while its top-level window is minimised. The parent belongs to another
+// process and says nothing when it is shown again, so a paused run asks.
+bool Seen(void*)
+{
+    return !State.displayAsleep && IsWindowVisible(State.window) && !IsIconic(GetAncestor(State.window, GA_ROOT));
+}
+
+// A paused run sleeps until a message arrives (input, the window's closing,
+// the display waking) or the time has passed. Messages already queued count
+// too, so none waits a whole pause for the next one.
+void AwaitEvents(void*, int milliseconds)
+{
+    MsgWaitForMultipleObjectsEx(0, nullptr, DWORD(milliseconds), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
+
 }  // namespace
 
 bool LoadModuleOrSaySo(const std::string& path, HWND owner, ModuleApi* module)
@@ -173,6 +211,10 @@ int RunScreensaver(const RunDescription& run, HWND previewParent)
         return 1;
     }
     State.window = window;
+    // Where the system sends no such notices, the run is seen whatever the
+    // monitor does, as before.
+    State.displayNotice =
+        RegisterPowerSettingNotification(window, &GUID_CONSOLE_DISPLAY_STATE, DEVICE_NOTIFY_WINDOW_HANDLE);
     if (!State.preview)
         ShowCursor(FALSE);
     RECT client{};
@@ -188,12 +230,16 @@ int RunScreensaver(const RunDescription& run, HWND previewParent)
     else if (!wglMakeCurrent(State.dc, context))
         std::fprintf(stderr, "knucklebrawl: the OpenGL context could not be made current\n");
     else
-        status = RunModule(module, run, FrameSurface{nullptr, HandleEvents, GetSize, Present}, LivePacing(run));
+        status =
+            RunModule(module, run, FrameSurface{nullptr, HandleEvents, GetSize, Present, nullptr, Seen, AwaitEvents},
+                      LivePacing(run));
     if (context) {
         wglMakeCurrent(nullptr, nullptr);
         wglDeleteContext(context);
     }
     UnloadModule(&module);
+    if (State.displayNotice)
+        UnregisterPowerSettingNotification(State.displayNotice);
     ReleaseDC(window, State.dc);
     if (IsWindow(window))
         DestroyWindow(window);

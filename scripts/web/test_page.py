@@ -25,17 +25,32 @@ CLEAR_COLOUR = (61, 66, 79)
 
 # Makes the page's clock advance by exactly a sixtieth of a second per frame
 # the browser shows, and holds the frames once `limit` frames are drawn: the
-# page then draws the frames --render --fps 60 draws.
+# page then draws the frames --render --fps 60 draws. From frame
+# `hideFrom` on (never when negative), the page is hidden between every two
+# frames, most of the way from one to the next, for a hundred seconds in
+# which, as in a hidden tab, it gets no frames: a page that plays all the
+# time it is shown and none of the time it is hidden draws the same frames.
 FIXED_CLOCK = """
 (() => {
-  let now = 1000, frames = 0;
-  const limit = %d;
+  let now = 1000, frames = 0, hidden = false;
+  const limit = %d, hideFrom = %d;
   performance.now = () => now;
+  Object.defineProperty(document, 'hidden', {get: () => hidden});
+  Object.defineProperty(document, 'visibilityState', {get: () => hidden ? 'hidden' : 'visible'});
+  const show = shown => { hidden = !shown; document.dispatchEvent(new Event('visibilitychange')); };
   const request = window.requestAnimationFrame.bind(window);
   window.requestAnimationFrame = callback => request(function step() {
     if (frames >= limit) { request(step); return; }
+    let step = 1000 / 60;
+    if (hideFrom >= 0 && frames >= hideFrom) {
+      now += 12;
+      show(false);
+      now += 100000;
+      show(true);
+      step -= 12;
+    }
     frames++;
-    now += 1000 / 60;
+    now += step;
     callback(now);
   });
 })();
@@ -151,15 +166,15 @@ class PageTest(unittest.TestCase):
         # pipeline: lighting, colour material, texture-coordinate generation,
         # 35-byte vertices, quads and the view. Frame 110 of seed 7, drawn
         # plainly by both (the page does not anti-alias).
-        cases = [("", []), ("&background=1&skin-tones=1", ["--background", "--skin-tones"]),
-                 ("&show-fps", ["--show-fps"])]
-        for query, options in cases:
-            with self.subTest(options=options), tempfile.TemporaryDirectory() as folder:
+        cases = [("", [], -1), ("&background=1&skin-tones=1", ["--background", "--skin-tones"], -1),
+                 ("&show-fps", ["--show-fps"], -1), ("", [], 20)]
+        for query, options, hide_from in cases:
+            with self.subTest(options=options, hide_from=hide_from), tempfile.TemporaryDirectory() as folder:
                 subprocess.run([LINUX_HOST, "--render", folder, "--frames", "110", "--fps", "60", "--seed", "7",
                                 "--size", f"{WIDTH}x{HEIGHT}", "--no-antialias", *options], check=True, capture_output=True,
                                env={**os.environ, "XDG_CONFIG_HOME": folder})
                 _, _, native = read_png(os.path.join(folder, "frame-0109.png"))
-                page = self.open(f"?seed=7{query}", [FIXED_CLOCK % 110])
+                page = self.open(f"?seed=7{query}", [FIXED_CLOCK % (110, hide_from)])
                 page.wait_for(f"{FRAMES_DRAWN} >= 110")
                 self.hide_form(page)
                 self.browser.pump(0.3)
@@ -403,14 +418,14 @@ class PageTest(unittest.TestCase):
         # Upright and on its side; the hands' share of the picture at 1280 × 720 is the measure
         # of framing: the picture on a phone must show them as large for its size. Each is
         # frame 110 of one game, on the fixed clock.
-        page = self.open("?seed=11", [FIXED_CLOCK % 110])
+        page = self.open("?seed=11", [FIXED_CLOCK % (110, -1)])
         page.wait_for(f"{FRAMES_DRAWN} >= 110")
         self.hide_form(page)
         drawn, _ = hand_pixels(page.screenshot()[2])
         desktop_share = drawn / (WIDTH * HEIGHT)
         for size in ((390, 844), (844, 390)):
             with self.subTest(size=size):
-                page = self.open("?seed=11", [FIXED_CLOCK % 110], size=size, mobile=True)
+                page = self.open("?seed=11", [FIXED_CLOCK % (110, -1)], size=size, mobile=True)
                 page.wait_for(f"{FRAMES_DRAWN} >= 110")
                 canvas = page.evaluate("""(() => {
                     const box = document.getElementById('canvas').getBoundingClientRect();

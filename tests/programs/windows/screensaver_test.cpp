@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -219,12 +222,44 @@ TEST_F(ScreensaverProgram, TheSettingsDialogSavesWhatTheUserChanges)
     ExpectSettings(21, 198, true, false);
 }
 
+// What --stats said at the end of a run: the seconds its frames took (their
+// count times their mean time), which leave out every pause, and the
+// seconds it was paused unseen.
+struct RunStats {
+    bool found = false;
+    double frameSeconds = 0.0;
+    double pausedSeconds = 0.0;
+};
+
+double SecondsSince(ULONGLONG tick)
+{
+    return double(GetTickCount64() - tick) / 1e3;
+}
+
+RunStats StatsOf(const std::string& said)
+{
+    RunStats stats;
+    const size_t line = said.find("stats: ");
+    if (line == std::string::npos)
+        return stats;
+    long long frames = 0;
+    double meanMs = 0.0;
+    if (std::sscanf(said.c_str() + line, "stats: %lld frames; frame time mean %lf ms", &frames, &meanMs) == 2) {
+        stats.found = true;
+        stats.frameSeconds = double(frames) * meanMs / 1e3;
+    }
+    const size_t paused = said.find("; paused ", line);
+    if (paused != std::string::npos)
+        std::sscanf(said.c_str() + paused, "; paused %lf s unseen", &stats.pausedSeconds);
+    return stats;
+}
+
 // Wine shows nothing that one process draws into a child window of another
 // process's window, by OpenGL or by GDI alike, so the preview's pixels cannot
 // be read back here; what the test sees is the window the preview draws
 // into, that the preview keeps running with it, and that it ends when its
 // parent closes.
-TEST_F(ScreensaverProgram, ThePreviewDrawsInsideItsParentUntilTheParentCloses)
+TEST_F(ScreensaverProgram, ThePreviewDrawsInsideItsParentWhileItIsShownUntilItCloses)
 {
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = DefWindowProcA;
@@ -235,7 +270,7 @@ TEST_F(ScreensaverProgram, ThePreviewDrawsInsideItsParentUntilTheParentCloses)
                                   nullptr, nullptr, windowClass.hInstance, nullptr);
     ASSERT_NE(parent, nullptr);
 
-    Screensaver preview({"/p", std::to_string(reinterpret_cast<uintptr_t>(parent))});
+    Screensaver preview({"/p", std::to_string(reinterpret_cast<uintptr_t>(parent)), "--stats"});
     ASSERT_TRUE(preview.started);
     HWND child = nullptr;
     for (int waited = 0; waited < 300 && !child; ++waited) {
@@ -253,9 +288,39 @@ TEST_F(ScreensaverProgram, ThePreviewDrawsInsideItsParentUntilTheParentCloses)
     EXPECT_EQ(preview.WaitForExit(3000, true), -1) << "the preview ended with its parent still open";
     EXPECT_TRUE(IsWindowVisible(child));
 
+    // Hidden with its parent, it pauses; shown again, it draws again; with
+    // its parent minimised it pauses again, and the parent closing while it
+    // is paused ends it as it ends a running one. Wine without a window
+    // manager takes a while to hide a window, so the spans are timed rather
+    // than assumed.
+    const ULONGLONG hidden = GetTickCount64();
+    ShowWindow(parent, SW_HIDE);
+    EXPECT_EQ(preview.WaitForExit(2000, true), -1);
+    double hiddenSeconds = SecondsSince(hidden);
+    ShowWindow(parent, SW_SHOWNA);
+    const ULONGLONG shown = GetTickCount64();
+    EXPECT_EQ(preview.WaitForExit(2000, true), -1);
+    const double shownSeconds = SecondsSince(shown);
+    const ULONGLONG hiddenAgain = GetTickCount64();
+    ShowWindow(parent, SW_SHOWMINNOACTIVE);
+    EXPECT_EQ(preview.WaitForExit(1000, true), -1);
+    // Wine hides a shown window before destroying it, waiting on the
+    // missing window manager meanwhile: the parent is gone when the call
+    // returns.
     DestroyWindow(parent);
+    const ULONGLONG closed = GetTickCount64();
     EXPECT_EQ(preview.WaitForExit(15000, true), 0) << "the preview did not end with its parent";
+    EXPECT_LT(SecondsSince(closed), 1.0) << "the paused preview outlived its parent";
+    hiddenSeconds += SecondsSince(hiddenAgain);
     UnregisterClassA(windowClass.lpszClassName, windowClass.hInstance);
+
+    // Paused just while hidden: a preview that went on drawing would have
+    // paused for none of it, one that stayed paused for the shown span too.
+    const std::string said = ErrorsSoFar(preview.program);
+    const RunStats stats = StatsOf(said);
+    ASSERT_TRUE(stats.found) << said;
+    ASSERT_GT(shownSeconds, 1.5);
+    EXPECT_NEAR(stats.pausedSeconds, hiddenSeconds, 0.6) << said;
 }
 
 TEST_F(ScreensaverProgram, FullScreenCoversTheScreenAndEndsOnAKey)
@@ -284,6 +349,87 @@ TEST_F(ScreensaverProgram, FullScreenCoversTheScreenAndEndsOnAKey)
         const std::string said = ErrorsSoFar(saver.program);
         EXPECT_NE(said.find("stats: "), std::string::npos) << said;
         EXPECT_EQ(said.find("; anti-aliased, 4 samples a pixel") != std::string::npos, antialias) << said;
+    }
+}
+
+// Windows tells a window the console display's state with WM_POWERBROADCAST,
+// whose lParam points to the setting in the receiving process; Wine sends
+// none. The test does what Windows does: it writes the setting into the
+// screensaver's memory and sends the message with that address.
+void SendDisplayState(const Screensaver& saver, HWND window, DWORD state)
+{
+    POWERBROADCAST_SETTING header{};
+    header.PowerSetting = GUID_CONSOLE_DISPLAY_STATE;
+    header.DataLength = sizeof state;
+    std::vector<unsigned char> setting(offsetof(POWERBROADCAST_SETTING, Data) + sizeof state);
+    std::memcpy(setting.data(), &header, offsetof(POWERBROADCAST_SETTING, Data));
+    std::memcpy(setting.data() + offsetof(POWERBROADCAST_SETTING, Data), &state, sizeof state);
+    HANDLE process = reinterpret_cast<HANDLE>(saver.program.process);
+    void* remote = VirtualAllocEx(process, nullptr, setting.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    ASSERT_NE(remote, nullptr);
+    ASSERT_TRUE(WriteProcessMemory(process, remote, setting.data(), setting.size(), nullptr));
+    DWORD_PTR result = 0;
+    EXPECT_TRUE(SendMessageTimeoutA(window, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, reinterpret_cast<LPARAM>(remote),
+                                    SMTO_ABORTIFHUNG, 10000, &result));
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+}
+
+// Off and dimmed alike, nobody sees the screen: the run pauses until the
+// display is on again, and the user's key or the window's closing ends it
+// while it is paused as promptly as while it draws.
+TEST_F(ScreensaverProgram, FullScreenPausesWhileTheDisplaySleeps)
+{
+    enum { OFF = 0, ON = 1, DIMMED = 2 };
+    struct Case {
+        const char* name;
+        DWORD asleep;
+        bool byKey;
+    };
+    for (const Case& c : {Case{"off, then closed", OFF, false}, Case{"dimmed, then a key", DIMMED, true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.byKey && !HaveXdotool()) {
+            std::printf("skipped (needs xdotool): %s\n", c.name);
+            continue;
+        }
+        Screensaver saver({"/s", "--seed", "3", "--stats"});
+        ASSERT_TRUE(saver.started);
+        HWND window = WaitForWindow("KnucklebrawlScreensaver", nullptr, 30000);
+        ASSERT_NE(window, nullptr) << "no full-screen window";
+        EXPECT_EQ(saver.WaitForExit(1000), -1);
+        const ULONGLONG asleep = GetTickCount64();
+        SendDisplayState(saver, window, c.asleep);
+        EXPECT_EQ(saver.WaitForExit(2000), -1);
+        SendDisplayState(saver, window, ON);
+        double asleepSeconds = SecondsSince(asleep);
+        const ULONGLONG awake = GetTickCount64();
+        EXPECT_EQ(saver.WaitForExit(2000), -1);
+        const double awakeSeconds = SecondsSince(awake);
+        const ULONGLONG asleepAgain = GetTickCount64();
+        SendDisplayState(saver, window, c.asleep);
+        EXPECT_EQ(saver.WaitForExit(1000), -1);
+
+        const ULONGLONG asked = GetTickCount64();
+        if (c.byKey)
+            RunXdotool({"key", "space"});
+        else
+            PostMessageA(window, WM_CLOSE, 0, 0);
+        // The screen is given back at once; the window's hiding may then
+        // wait on Wine, as it does for a run that draws.
+        while (IsWindowVisible(window) && SecondsSince(asked) < 5.0)
+            Sleep(10);
+        // xdotool's own start and the 200 ms after it count here too.
+        EXPECT_LT(SecondsSince(asked), c.byKey ? 1.5 : 1.0) << "the paused run went on";
+        EXPECT_EQ(saver.WaitForExit(15000), 0) << "the paused run did not end";
+        asleepSeconds += SecondsSince(asleepAgain);
+
+        // Paused just while the display slept, to the end; drawing again
+        // once it woke.
+        const std::string said = ErrorsSoFar(saver.program);
+        const RunStats stats = StatsOf(said);
+        ASSERT_TRUE(stats.found) << said;
+        ASSERT_GT(awakeSeconds, 1.5);
+        EXPECT_NEAR(stats.pausedSeconds, asleepSeconds, 0.6) << said;
+        EXPECT_GT(stats.frameSeconds, awakeSeconds - 0.5) << "it drew nothing once the display woke: " << said;
     }
 }
 
