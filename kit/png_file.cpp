@@ -134,6 +134,33 @@ bool WritePng(const std::string& path, int width, int height, const uint8_t* rgb
     return true;
 }
 
+bool WriteFileBytes(const std::string& path, const uint8_t* bytes, size_t size, PartialFileGate* gate)
+{
+    const std::string partial = path + ".part";
+    std::FILE* file = OpenPartial(partial, gate);
+    if (!file) {
+        if (!Abandoned(gate))
+            std::fprintf(stderr, "knucklebrawl: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    errno = 0;
+    const bool written = std::fwrite(bytes, 1, size, file) == size && std::fflush(file) == 0 && !std::ferror(file);
+    int error = errno ? errno : EIO;
+    const bool closed = std::fclose(file) == 0;
+    if (written && !closed)
+        error = errno;
+    if (written && closed) {
+        if (ClosePartial(partial, path, true, gate))
+            return true;
+        error = errno;
+    } else {
+        ClosePartial(partial, path, false, gate);
+    }
+    if (!Abandoned(gate))
+        std::fprintf(stderr, "knucklebrawl: cannot write %s: %s\n", path.c_str(), std::strerror(error));
+    return false;
+}
+
 bool ReadPng(const std::string& path, PngImage* image)
 {
     png_image source{};

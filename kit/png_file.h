@@ -29,6 +29,9 @@ struct PartialFileGate {
 // or quietly when the gate's writes were abandoned.
 bool WritePng(const std::string& path, int width, int height, const uint8_t* rgbaTopDown,
               PngCompression compression = PngCompression::Small, PartialFileGate* gate = nullptr);
+// Any other file a render keeps, written the same way: beside its name and
+// renamed into place, through the gate when there is one.
+bool WriteFileBytes(const std::string& path, const uint8_t* bytes, size_t size, PartialFileGate* gate = nullptr);
 // Removes the partial file, if any, and refuses every later write through
 // the gate. Returns the number of files written through it. Allocates
 // nothing, so another thread may call it at any moment.

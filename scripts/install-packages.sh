@@ -11,7 +11,7 @@ here=$(dirname "$0")
 # shellcheck source=lib.sh
 . "$here/lib.sh"
 
-build=(build-essential cmake ninja-build pkg-config
+build=(build-essential cmake ninja-build pkg-config libwebp-dev
   libgl-dev libglu1-mesa-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   libsdl2-dev libgtk-3-dev libpng-dev libx11-dev libxtst-dev)
 run=("${build[@]}" xdg-utils)

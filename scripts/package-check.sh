@@ -33,7 +33,7 @@ diff -u <(sed "s|@MULTIARCH@|$multiarch|" packaging/package-files.txt) \
   <(cd "$root" && find . ! -type d | sed 's|^\.||' | sort) || fail "the package's files differ from packaging/package-files.txt"
 [ "$(readlink "$root/usr/libexec/xscreensaver/knucklebrawl")" = ../../bin/knucklebrawl ] || fail "the hack folder's link is wrong"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libsdl2 libopengl0 libglx0 libglu1-mesa libgtk-3-0 libpng16-16 libx11-6 libegl1; do
+for library in libsdl2 libopengl0 libglx0 libglu1-mesa libgtk-3-0 libpng16-16 libwebp7 libwebpmux3 libx11-6 libegl1; do
   grep -q "$library" <<< "$depends" || fail "Depends lacks $library: $depends"
 done
 

@@ -19,6 +19,7 @@ namespace {
 
 constexpr char HOST_VERSION[] = "knucklebrawl 1.0";
 constexpr char FALLBACK_FOLDER[] = "knucklebrawl-frames";
+constexpr char FALLBACK_ANIMATION[] = "run.webp";
 // Twelve seconds at --render's 30 frames a second: at the default settings
 // the first throws come at six to nine seconds, and a win with them.
 constexpr int FALLBACK_FRAMES = 360;
@@ -71,13 +72,14 @@ int RunWindowOrFallBack(const HostOptions& options)
     render.renderFolder = FALLBACK_FOLDER;
     render.frames = FALLBACK_FRAMES;
     render.run.delayMicroseconds = 0;  // paces a screen that is not there
+    render.animationPath = std::string(FALLBACK_FOLDER) + "/" + FALLBACK_ANIMATION;
     const std::string start = "knucklebrawl: no display (" + result.reason + "); rendering " +
         std::to_string(FALLBACK_FRAMES) + " frames into ./" + FALLBACK_FOLDER + " instead\n";
     const int status = RunRender(render, start);
     // A stopped render has named what it wrote.
     if (status == 0 && !StopSignalled())
-        std::fprintf(stderr, "knucklebrawl: wrote ./%s/frame-0000.png to frame-%04d.png and sheet.png\n",
-                     FALLBACK_FOLDER, FALLBACK_FRAMES - 1);
+        std::fprintf(stderr, "knucklebrawl: wrote ./%s/frame-0000.png to frame-%04d.png, sheet.png and %s\n",
+                     FALLBACK_FOLDER, FALLBACK_FRAMES - 1, FALLBACK_ANIMATION);
     return status;
 }
 

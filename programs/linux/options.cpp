@@ -53,8 +53,10 @@ const char HOST_USAGE[] = "Usage: knucklebrawl [OPTION]...\n"
                           "Other modes:\n"
                           "  --render DIR --frames N draw N frames without a display into\n"
                           "                          DIR/frame-NNNN.png and a contact sheet DIR/sheet.png\n"
-                          "                          (the frames and sheet of an earlier run there are\n"
-                          "                          removed first)\n"
+                          "                          of the game's moments (the frames and sheet of an\n"
+                          "                          earlier run there are removed first)\n"
+                          "  --animation FILE        with --render, also write the run as an animated\n"
+                          "                          WebP picture, FILE (15 frames a second at most)\n"
                           "  --fps F                 frames per simulated second for --render (default\n"
                           "                          30) and --simulate (default 60)\n"
                           "  --simulate SECONDS      run the game without a display and print its events\n"
@@ -70,7 +72,8 @@ const char HOST_USAGE[] = "Usage: knucklebrawl [OPTION]...\n"
                           "Without --window-id, --root, --fullscreen or --size, a window id in\n"
                           "$XSCREENSAVER_WINDOW is drawn into.\n"
                           "Without a display (none set, or $DISPLAY unreachable) the window mode renders\n"
-                          "12 seconds (360 frames) into ./knucklebrawl-frames.\n"
+                          "12 seconds (360 frames) into ./knucklebrawl-frames, with the animation\n"
+                          "run.webp there.\n"
                           "Settings are read from $XDG_CONFIG_HOME/Grommetworks/KBRWL (default\n"
                           "~/.config).\n";
 
@@ -122,6 +125,7 @@ const OptionRule OPTION_RULES[] = {
     {"--skin-tones", false, RUNS},
     {"--no-skin-tones", false, RUNS},
     {"--frames", true, RENDER},
+    {"--animation", true, RENDER},
     {"--fps", true, RENDER | SIMULATE},
     {"--seed", true, RUNS},
     {"--module", true, RUNS | Bit(Settings) | Bit(Version)},
@@ -231,6 +235,10 @@ bool ApplyHostOption(const GivenOption& option, HostOptions* options, std::strin
         if (!ParseSize(value, &options->width, &options->height))
             return OptionError(error, ValueMessage(option, "WxH, e.g. 640x480"));
         options->sizeGiven = true;
+    } else if (name == "--animation") {
+        if (value.empty())
+            return OptionError(error, "--animation needs a file name");
+        options->animationPath = value;
     } else if (name == "--frames") {
         if (!ParseWholeNumber(value, 1, RENDER_MAX_FRAMES, &number))
             return OptionError(error, ValueMessage(option, "1 to " + std::to_string(RENDER_MAX_FRAMES)));

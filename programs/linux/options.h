@@ -34,6 +34,7 @@ struct HostOptions {
     // --render: DIR/frame-NNNN.png and DIR/sheet.png.
     std::string renderFolder;
     int frames = 0;
+    std::string animationPath;  // --animation: also the run as an animated picture; empty: none
     // --simulate.
     double seconds = 0.0;
 };

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "kit/png_file.h"
 #include "programs/linux/contact_sheet.h"
 #include "programs/linux/frame_writer.h"
+#include "programs/linux/run_animation.h"
 #include "programs/linux/stop_guard.h"
 
 namespace {
@@ -85,28 +87,45 @@ std::string FramePath(const std::string& folder, int frame)
 }
 
 // The headless drawable: each frame is read back, added to the sheet and
-// handed to the writer.
+// the animation and handed to the writer.
 struct RenderTarget {
     const HostOptions* options = nullptr;
     int width = 0, height = 0;
     int frame = 0;  // the next frame's index
-    ContactSheet sheet;
+    std::unique_ptr<SheetBuilder> sheet;
+    std::unique_ptr<RunAnimation> animation;  // when asked for
     FrameWriter writer;
     // The frames written before the sheet was handed over; -1 until it is.
     std::atomic<int> framesBeforeSheet{-1};
+    PartialFileGate animationGate;
 };
 
-// The files a render wrote, named for a message: "out/frame-0000.png to
-// frame-0029.png and sheet.png". Allocates nothing.
-void NameWrittenFiles(char* text, size_t size, const std::string& folder, int frames, bool sheet)
+// The render whose sheet hears the game's events.
+RenderTarget* Listening = nullptr;
+
+void HearGameEvent(const GameEvent& event)
 {
-    const char* andSheet = sheet ? " and sheet.png" : "";
+    if (Listening && Listening->sheet)
+        Listening->sheet->See(event);
+}
+
+// The files a render wrote, named for a message: "out/frame-0000.png to
+// frame-0029.png and sheet.png", and the animation after them. Allocates
+// nothing.
+void NameWrittenFiles(char* text, size_t size, const std::string& folder, int frames, bool sheet,
+                      const char* animation = nullptr)
+{
+    const char* andSheet = sheet ? (animation ? ", sheet.png" : " and sheet.png") : "";
+    const char* andAnimation = animation ? " and " : "";
+    if (!animation)
+        animation = "";
     if (frames == 0)
         std::snprintf(text, size, "no frame");
     else if (frames == 1)
-        std::snprintf(text, size, "%s/frame-0000.png%s", folder.c_str(), andSheet);
+        std::snprintf(text, size, "%s/frame-0000.png%s%s%s", folder.c_str(), andSheet, andAnimation, animation);
     else
-        std::snprintf(text, size, "%s/frame-0000.png to frame-%04d.png%s", folder.c_str(), frames - 1, andSheet);
+        std::snprintf(text, size, "%s/frame-0000.png to frame-%04d.png%s%s%s", folder.c_str(), frames - 1, andSheet,
+                      andAnimation, animation);
 }
 
 // The stop guard's cleanup, while the render may be anywhere: the file in
@@ -115,11 +134,13 @@ void AbandonRender(void* context)
 {
     auto* target = static_cast<RenderTarget*>(context);
     const int written = target->writer.Abandon();
+    const bool animation = AbandonWrites(&target->animationGate) > 0;
     const int framesBeforeSheet = target->framesBeforeSheet.load();
     const bool sheet = framesBeforeSheet >= 0 && written > framesBeforeSheet;
-    char files[512];
-    NameWrittenFiles(files, sizeof files, target->options->renderFolder, sheet ? written - 1 : written, sheet);
-    char message[640];
+    char files[768];
+    NameWrittenFiles(files, sizeof files, target->options->renderFolder, sheet ? written - 1 : written, sheet,
+                     animation ? target->options->animationPath.c_str() : nullptr);
+    char message[896];
     const int length =
         std::snprintf(message, sizeof message,
                       "knucklebrawl: stopped by a signal before the frame in hand was done; kept %s\n", files);
@@ -153,10 +174,12 @@ bool TakeFrame(void* system)
     std::vector<uint8_t> pixels;
     try {
         pixels = ReadFramePixels(target->width, target->height);
+        target->sheet->AddFrame(pixels.data());
     } catch (const std::bad_alloc&) {
         return NoMemoryFor(*target);
     }
-    AddToContactSheet(&target->sheet, target->frame, pixels.data());
+    if (target->animation && !target->animation->AddFrame(pixels.data()))
+        return false;
     const std::string path = FramePath(target->options->renderFolder, target->frame++);
     return target->writer.Write(path, target->width, target->height, std::move(pixels));
 }
@@ -186,9 +209,16 @@ int RunRender(const HostOptions& options, const std::string& startLine)
     std::fputs(startLine.c_str(), stderr);
     const double fps = options.run.fps.value_or(DEFAULT_FPS);
     try {
-        target.sheet = PlanContactSheet(options.frames, target.width, target.height, fps);
+        target.sheet = std::make_unique<SheetBuilder>(options.frames, target.width, target.height, fps);
+        if (!options.animationPath.empty())
+            target.animation = std::make_unique<RunAnimation>(target.width, target.height, fps);
     } catch (const std::bad_alloc&) {
         NoMemoryFor(target);
+        DestroyHeadlessGl(headless);
+        UnloadModule(&module);
+        return 1;
+    }
+    if (target.animation && !target.animation->Start()) {
         DestroyHeadlessGl(headless);
         UnloadModule(&module);
         return 1;
@@ -197,25 +227,40 @@ int RunRender(const HostOptions& options, const std::string& startLine)
     pacing.fixedSeconds = 1.0 / fps;
     pacing.frameLimit = options.frames;
     pacing.delayMicroseconds = options.run.delayMicroseconds;
+    Listening = &target;
+    ListenToGameEvents(HearGameEvent);
     int status = RunModule(module, options.run, FrameSurface{&target, NoEvents, GetRenderSize, TakeFrame}, pacing);
+    ListenToGameEvents(nullptr);
+    Listening = nullptr;
     if (!target.writer.Finish())
         status = 1;
     UnloadModule(&module);
     DestroyHeadlessGl(headless);
     // A run stopped before its first frame has nothing to show on a sheet.
     const int frames = target.writer.Written();
-    bool sheet = false;
+    bool sheet = false, animation = false;
     if (status == 0 && frames > 0) {
+        ContactSheet made;
+        try {
+            made = target.sheet->Finish();
+        } catch (const std::bad_alloc&) {
+            NoMemoryFor(target);
+            return 1;
+        }
         target.framesBeforeSheet = frames;
-        const int width = target.sheet.Width(), height = target.sheet.Height();
-        sheet = target.writer.Write(options.renderFolder + "/sheet.png", width, height, std::move(target.sheet.rgba),
-                                    PngCompression::Small) &&
+        sheet = target.writer.Write(options.renderFolder + "/sheet.png", made.Width(), made.Height(),
+                                    std::move(made.rgba), PngCompression::Small) &&
             target.writer.Finish();
         status = sheet ? 0 : 1;
     }
+    if (status == 0 && frames > 0 && target.animation) {
+        animation = target.animation->Write(options.animationPath, &target.animationGate);
+        status = animation ? 0 : 1;
+    }
     if (StopSignalled()) {
-        char files[512];
-        NameWrittenFiles(files, sizeof files, options.renderFolder, frames, sheet);
+        char files[768];
+        NameWrittenFiles(files, sizeof files, options.renderFolder, frames, sheet,
+                         animation ? options.animationPath.c_str() : nullptr);
         std::fprintf(stderr, "knucklebrawl: stopped by a signal; wrote %s\n", files);
     }
     return status;

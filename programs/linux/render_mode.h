@@ -1,5 +1,6 @@
 // --render: a run without a display, through a headless context, at a fixed
-// frame delta, each frame written as a PNG plus a contact sheet of the run.
+// frame delta, each frame written as a PNG plus a contact sheet of the run
+// and, when asked, the run as an animated picture.
 #pragma once
 
 #include <string>

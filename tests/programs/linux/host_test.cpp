@@ -1,16 +1,22 @@
 // The host program, run as a user runs it: headless renders, reproducible
 // seeds, the version, the fallback without a display, and bad arguments.
 #include <gtest/gtest.h>
+#include <webp/demux.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "kit/png_file.h"
+#include "programs/linux/contact_sheet.h"
 #include "tests/programs/linux/host_run.h"
 #include "tests/support/temp_folder.h"
 
@@ -75,49 +81,233 @@ int CaptionPixels(const PngImage& sheet, int left, int top, int width, int heigh
     return count;
 }
 
-// The frames of a run, and a sheet of sixteen of them, evenly from once the
-// hands have grown in (two seconds, or a quarter of a short run) to the
-// last, each a quarter of a frame on each side, parted by gutters, with its
+// The frames of a run, and a sheet of them. A run too short for a game to
+// be decided shows frames spread evenly, from once the hands have grown in
+// (two seconds, or a quarter of a short run) to the last, each shrunk by a
+// whole factor to at most 320 pixels across, parted by gutters, with its
 // time beneath.
 TEST(Host, RenderWritesFramesAndAContactSheet)
 {
     const struct {
         int frames;
         const char* fps;
-        int first;  // the first cell's frame
-    } runs[] = {{31, "30", 7}, {100, "10", 20}};
+        int width, height;
+        int factor;
+        std::vector<int> shown;  // the cells' frames
+        int columns, rows;
+        int gutter, caption;
+    } runs[] = {
+        {31, "30", 64, 48, 1, {7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 30}, 4, 3, 2, 7},
+        {12, "10", 660, 90, 3, {3, 4, 5, 6, 7, 8, 9, 10, 11}, 4, 3, 2, 7},
+    };
     for (const auto& run : runs) {
         SCOPED_TRACE(run.frames);
         TempFolder folder;
         ASSERT_FALSE(folder.path.empty());
         WriteBackgroundSettings(folder.path);
-        const ProgramRun outcome = RunHost(
-            folder.path,
-            {"--render", "frames", "--frames", std::to_string(run.frames), "--fps", run.fps, "--size", "64x48"});
+        const ProgramRun outcome =
+            RunHost(folder.path,
+                    {"--render", "frames", "--frames", std::to_string(run.frames), "--fps", run.fps, "--seed", "1",
+                     "--size", std::to_string(run.width) + "x" + std::to_string(run.height)});
         ASSERT_EQ(outcome.status, 0) << outcome.err;
 
         const std::string frames = folder.path + "/frames/";
         std::vector<PngImage> images;
         for (int frame = 0; frame < run.frames; ++frame) {
             images.push_back(LoadImage(frames + FrameName(frame)));
-            EXPECT_EQ(images.back().width, 64);
-            EXPECT_EQ(images.back().height, 48);
+            EXPECT_EQ(images.back().width, run.width);
+            EXPECT_EQ(images.back().height, run.height);
             EXPECT_FALSE(IsSingleColour(images.back())) << FrameName(frame);
         }
         EXPECT_FALSE(std::filesystem::exists(frames + FrameName(run.frames)));
 
-        // 16 × 12 cells with 7-pixel captions, 2-pixel gutters round them.
+        const int cellWidth = run.width / run.factor, cellHeight = run.height / run.factor;
         const PngImage sheet = LoadImage(frames + "sheet.png");
-        ASSERT_EQ(sheet.width, 4 * 16 + 5 * 2);
-        ASSERT_EQ(sheet.height, 4 * (12 + 7) + 5 * 2);
-        for (int cell = 0; cell < 16; ++cell) {
-            const int frame = run.first + cell * (run.frames - 1 - run.first) / 15;
-            const int left = 2 + (cell % 4) * 18, top = 2 + (cell / 4) * 21;
-            EXPECT_TRUE(CellShowsFrame(sheet, left, top, images[size_t(frame)], 4)) << "cell " << cell;
-            EXPECT_GT(CaptionPixels(sheet, left, top + 12, 16, 7), 10) << "cell " << cell << " has no time";
+        ASSERT_EQ(sheet.width, run.columns * cellWidth + (run.columns + 1) * run.gutter);
+        ASSERT_EQ(sheet.height, run.rows * (cellHeight + run.caption) + (run.rows + 1) * run.gutter);
+        for (size_t cell = 0; cell < run.shown.size(); ++cell) {
+            const int left = run.gutter + int(cell) % run.columns * (cellWidth + run.gutter);
+            const int top = run.gutter + int(cell) / run.columns * (cellHeight + run.caption + run.gutter);
+            EXPECT_TRUE(CellShowsFrame(sheet, left, top, images[size_t(run.shown[cell])], run.factor))
+                << "cell " << cell;
+            EXPECT_GT(CaptionPixels(sheet, left, top + cellHeight, cellWidth, run.caption), 10)
+                << "cell " << cell << " has no time";
         }
-        EXPECT_EQ(CaptionPixels(sheet, 0, 0, sheet.width, 2), 0) << "the top gutter is bare";
+        EXPECT_EQ(CaptionPixels(sheet, 0, 0, sheet.width, run.gutter), 0) << "the top gutter is bare";
     }
+}
+
+// The frames of the game's events, from --simulate's account of the same
+// seeded game, by kind: "shake", "reveal", "win", "loss".
+std::vector<std::pair<std::string, int>> SimulatedEvents(const std::string& folder, const char* seconds,
+                                                         const char* fps, const char* seed)
+{
+    const ProgramRun run = RunHost(folder, {"--simulate", seconds, "--fps", fps, "--seed", seed});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::pair<std::string, int>> events;
+    size_t start = 0;
+    while (start < run.out.size()) {
+        size_t end = run.out.find('\n', start);
+        if (end == std::string::npos)
+            end = run.out.size();
+        char kind[16] = {};
+        double time = 0.0;
+        // "     5.233  shake 18 and 1": the time is that of the frame's end.
+        if (std::sscanf(run.out.substr(start, end - start).c_str(), "%lf %15s", &time, kind) == 2)
+            events.emplace_back(kind, int(std::lround(time * std::atof(fps))) - 1);
+        start = end + 1;
+    }
+    return events;
+}
+
+// A seeded run's sheet shows the moments of its games, each at its event's
+// frame and the time after it that moment takes: the pointing before the
+// shake, the shake, the throws, the win and the loser shrinking; among them
+// a throw and a win. Twelve seconds give fewer moments than cells: the
+// frames spread evenly over the run fill the rest.
+TEST(Host, RenderSheetShowsTheMomentsOfTheGame)
+{
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    WriteBackgroundSettings(folder.path);
+    const ProgramRun outcome = RunHost(
+        folder.path, {"--render", "frames", "--frames", "120", "--fps", "10", "--seed", "1", "--size", "64x48"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const std::vector<std::pair<std::string, int>> events = SimulatedEvents(folder.path, "12", "10", "1");
+    // At 10 frames a second, in frames from the event.
+    const std::map<std::string, std::vector<int>> after = {
+        {"shake", {-5, 10}}, {"reveal", {3}}, {"win", {8}}, {"loss", {13}}};
+    std::map<int, std::set<std::string>> moments;
+    for (const auto& [kind, frame] : events)
+        if (after.count(kind))
+            for (int later : after.at(kind))
+                moments[frame + later].insert(kind);
+
+    const PngImage sheet = LoadImage(folder.path + "/frames/sheet.png");
+    ASSERT_EQ(sheet.width, 4 * 64 + 5 * 2);
+    ASSERT_EQ(sheet.height, 3 * (48 + 7) + 4 * 2);
+    const std::vector<int> even = EvenSheetFrames(120, 10.0, 12);
+    std::set<std::string> shown;
+    int previous = -1;
+    for (int cell = 0; cell < 12; ++cell) {
+        const int left = 2 + cell % 4 * 66, top = 2 + cell / 4 * 57;
+        int frame = 0;
+        while (frame < 120 &&
+               !CellShowsFrame(sheet, left, top, LoadImage(folder.path + "/frames/" + FrameName(frame)), 1))
+            ++frame;
+        ASSERT_LT(frame, 120) << "cell " << cell << " shows none of the frames";
+        EXPECT_GT(frame, previous) << "cell " << cell;
+        previous = frame;
+        if (moments.count(frame))
+            shown.insert(moments[frame].begin(), moments[frame].end());
+        else
+            EXPECT_TRUE(std::ranges::count(even, frame))
+                << "cell " << cell << ", frame " << frame << ", is no moment of the game and no even frame";
+    }
+    for (const char* kind : {"shake", "reveal", "win", "loss"})
+        EXPECT_TRUE(shown.count(kind)) << "no " << kind;
+}
+
+struct DecodedAnimation {
+    int width = 0, height = 0, loops = -1;
+    std::vector<int> endTimes;                 // each frame's end, in milliseconds
+    std::vector<std::vector<uint8_t>> frames;  // RGBA
+};
+
+// False when the file is no animated WebP the decoder reads to its end.
+bool DecodeAnimation(const std::string& path, DecodedAnimation* animation)
+{
+    const std::string bytes = ReadWholeFile(path);
+    const WebPData data = {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+    WebPAnimDecoderOptions options;
+    if (!WebPAnimDecoderOptionsInit(&options))
+        return false;
+    options.color_mode = MODE_RGBA;
+    WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+    if (!decoder)
+        return false;
+    WebPAnimInfo info;
+    bool read = WebPAnimDecoderGetInfo(decoder, &info) != 0;
+    if (read) {
+        animation->width = int(info.canvas_width);
+        animation->height = int(info.canvas_height);
+        animation->loops = int(info.loop_count);
+    }
+    while (read && WebPAnimDecoderHasMoreFrames(decoder)) {
+        uint8_t* pixels = nullptr;
+        int timestamp = 0;
+        read = WebPAnimDecoderGetNext(decoder, &pixels, &timestamp) != 0;
+        if (read) {
+            animation->frames.emplace_back(pixels, pixels + size_t(info.canvas_width) * info.canvas_height * 4);
+            animation->endTimes.push_back(timestamp);
+        }
+    }
+    read = read && animation->frames.size() == info.frame_count;
+    WebPAnimDecoderDelete(decoder);
+    return read;
+}
+
+// The mean difference of the colour channels, 0 to 255.
+double MeanDifference(const std::vector<uint8_t>& rgba, const PngImage& image)
+{
+    double sum = 0.0;
+    for (size_t i = 0; i < rgba.size(); ++i)
+        if (i % 4 != 3)
+            sum += std::abs(int(rgba[i]) - int(image.rgba[i]));
+    return sum / double(rgba.size() / 4 * 3);
+}
+
+// --animation writes the run as an animated WebP that plays on and on: the
+// run's frames at the frame rate, or every second one above 15 a second,
+// each shown until the next is due, close to the frame written beside it.
+TEST(Host, RenderWritesTheRunAsAnAnimation)
+{
+    const struct {
+        const char* fps;
+        int frames;
+        int step;  // every step-th frame of the run is in the animation
+        std::vector<int> endTimes;
+    } runs[] = {
+        {"10", 4, 1, {100, 200, 300, 400}},
+        {"30", 7, 2, {67, 133, 200, 267}},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.fps);
+        TempFolder folder;
+        ASSERT_FALSE(folder.path.empty());
+        WriteBackgroundSettings(folder.path);
+        const ProgramRun outcome = RunHost(folder.path,
+                                           {"--render", "frames", "--frames", std::to_string(run.frames), "--fps",
+                                            run.fps, "--size", "96x64", "--animation", "run.webp"});
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        DecodedAnimation animation;
+        ASSERT_TRUE(DecodeAnimation(folder.path + "/run.webp", &animation));
+        EXPECT_EQ(animation.width, 96);
+        EXPECT_EQ(animation.height, 64);
+        EXPECT_EQ(animation.loops, 0) << "it does not play on and on";
+        EXPECT_EQ(animation.endTimes, run.endTimes);
+        for (size_t i = 0; i < animation.frames.size(); ++i) {
+            const PngImage frame = LoadImage(folder.path + "/frames/" + FrameName(int(i) * run.step));
+            EXPECT_LT(MeanDifference(animation.frames[i], frame), 8.0) << "frame " << i;
+        }
+        EXPECT_NE(animation.frames.front(), animation.frames.back()) << "a still picture";
+        EXPECT_FALSE(std::filesystem::exists(folder.path + "/run.webp.part"));
+    }
+}
+
+// An animation that cannot be written fails the render, which says why and
+// keeps its frames and sheet.
+TEST(Host, AnAnimationThatCannotBeWrittenFailsTheRender)
+{
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const ProgramRun outcome = RunHost(
+        folder.path, {"--render", "frames", "--frames", "3", "--size", "32x24", "--animation", "missing/run.webp"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find("cannot write missing/run.webp: No such file or directory"), std::string::npos)
+        << outcome.err;
+    EXPECT_TRUE(std::filesystem::exists(folder.path + "/frames/" + FrameName(2)));
+    EXPECT_TRUE(std::filesystem::exists(folder.path + "/frames/sheet.png"));
 }
 
 TEST(Host, SameSeedRendersIdenticalFramesAndAnotherSeedDoesNot)
@@ -212,7 +402,15 @@ TEST(Host, WithoutADisplayFallsBackToHeadlessFrames)
     EXPECT_EQ(LoadImage(frames + FrameName(0)).width, 32);
     EXPECT_EQ(LoadImage(frames + FrameName(359)).height, 24);
     EXPECT_FALSE(std::filesystem::exists(frames + FrameName(360)));
-    EXPECT_EQ(LoadImage(frames + "sheet.png").width, 4 * 8 + 5 * 2);
+    EXPECT_EQ(LoadImage(frames + "sheet.png").width, 4 * 32 + 5 * 2);
+    // Every second frame of the 30 a second; a frame that repeats the one
+    // before (the first, nearly empty ones at this size) only lengthens it.
+    DecodedAnimation animation;
+    ASSERT_TRUE(DecodeAnimation(frames + "run.webp", &animation));
+    EXPECT_LE(animation.frames.size(), 180u);
+    EXPECT_GT(animation.frames.size(), 150u);
+    EXPECT_EQ(animation.width, 32);
+    EXPECT_EQ(animation.endTimes.back(), 12000);
 }
 
 // The host finds its module beside itself, or in the installed layout, and
@@ -273,6 +471,8 @@ TEST(Host, BadArgumentsExitWithStatusTwoAndSayWhich)
         {{"--render", "out", "--frames", "2", "--fps", "-5"}, "--fps"},
         {{"--render", "out", "--frames", "2", "--fullscreen"}, "--fullscreen"},
         {{"--render", "out", "--frames", "2", "--simulate", "10"}, "--simulate"},
+        {{"--render", "out", "--frames", "2", "--animation", ""}, "--animation needs a file name"},
+        {{"--simulate", "1", "--animation", "run.webp"}, "--animation"},
         {{"--seed", "-1"}, "--seed"},
         {{"--seed", "4294967296"}, "4294967296"},
         {{"--max-fps", "fast"}, "--max-fps"},

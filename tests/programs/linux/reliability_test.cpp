@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <webp/demux.h>
 
 #include <chrono>
 #include <cstdio>
@@ -121,7 +122,20 @@ std::string FrameName(int frame)
     return name;
 }
 
-// Every file in the folder is a whole picture under its final name; the
+// Whether the file is a whole WebP picture.
+bool IsWholeWebp(const std::string& path)
+{
+    const std::string bytes = ReadWholeFile(path);
+    const WebPData data = {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+    WebPDemuxState state = WEBP_DEMUX_PARSE_ERROR;
+    WebPDemuxer* demuxer = WebPDemuxPartial(&data, &state);
+    const bool whole = demuxer && state == WEBP_DEMUX_DONE && WebPDemuxGetI(demuxer, WEBP_FF_FRAME_COUNT) > 0;
+    WebPDemuxDelete(demuxer);
+    return whole;
+}
+
+// Every file in the folder is a whole picture under its final name (the
+// frames, the sheet, and the animation of a run without a display); the
 // frames among them, counted.
 int CountWholeFrames(const std::string& folder)
 {
@@ -129,6 +143,10 @@ int CountWholeFrames(const std::string& folder)
     if (std::filesystem::exists(folder))
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
+            if (name == "run.webp") {
+                EXPECT_TRUE(IsWholeWebp(entry.path().string())) << name << " is not a whole animation";
+                continue;
+            }
             EXPECT_EQ(entry.path().extension(), ".png") << name << " is left over";
             PngImage image;
             EXPECT_TRUE(ReadPng(entry.path().string(), &image)) << name << " is not a whole picture";
@@ -138,12 +156,16 @@ int CountWholeFrames(const std::string& folder)
 }
 
 // Every file in the folder is a whole picture under its final name, and
-// the message names exactly the frames there are, and the sheet if there is one.
+// the message names exactly the frames there are, and the sheet and the
+// animation if there are.
 void ExpectFramesNamed(const std::string& folder, const std::string& errors)
 {
     const int frames = CountWholeFrames(folder);
     const bool sheet = std::filesystem::exists(folder + "/sheet.png");
-    const std::string andSheet = sheet ? " and sheet.png" : "";
+    const bool animation = std::filesystem::exists(folder + "/run.webp");
+    const std::string andSheet = !sheet ? ""
+        : animation ? ", sheet.png and " + std::filesystem::path(folder).filename().string() + "/run.webp"
+                    : " and sheet.png";
     const std::string named = frames == 0 ? "no frame"
         : frames == 1                     ? "/frame-0000.png" + andSheet + "\n"
                                           : "/frame-0000.png to " + FrameName(frames - 1) + andSheet + "\n";
