@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "kit/frame_step.h"
+#include "kit/stop_signal.h"
 #include "kit/module_api.h"
 #include "kit/program_output.h"
 #include "kit/simulate.h"

@@ -12,10 +12,10 @@
 #include <new>
 #include <vector>
 
-#include "kit/frame_step.h"
 #include "kit/headless_gl.h"
-#include "kit/module_api.h"
+#include "kit/module_run.h"
 #include "kit/png_file.h"
+#include "kit/stop_signal.h"
 #include "programs/linux/contact_sheet.h"
 #include "programs/linux/frame_writer.h"
 #include "programs/linux/stop_guard.h"
@@ -165,8 +165,8 @@ bool TakeFrame(void* system)
 
 int RunRender(const HostOptions& options, const std::string& startLine)
 {
-    ModuleApi module;
-    if (!LoadModule(options.run.modulePath, &module))
+    const LoadedModule module(options.run.modulePath);
+    if (!module.loaded)
         return 1;
     RenderTarget target;
     target.options = &options;
@@ -174,13 +174,10 @@ int RunRender(const HostOptions& options, const std::string& startLine)
     target.width = options.sizeGiven ? options.width : RENDER_DEFAULT_WIDTH;
     target.height = options.sizeGiven ? options.height : RENDER_DEFAULT_HEIGHT;
     HeadlessGl* headless = CreateHeadlessGl(target.width, target.height);
-    if (!headless) {
-        UnloadModule(&module);
+    if (!headless)
         return 1;
-    }
     if (!MakeFolder(options.renderFolder) || !RemoveEarlierOutput(options.renderFolder)) {
         DestroyHeadlessGl(headless);
-        UnloadModule(&module);
         return 1;
     }
     std::fputs(startLine.c_str(), stderr);
@@ -190,17 +187,15 @@ int RunRender(const HostOptions& options, const std::string& startLine)
     } catch (const std::bad_alloc&) {
         NoMemoryFor(target);
         DestroyHeadlessGl(headless);
-        UnloadModule(&module);
         return 1;
     }
     FramePacing pacing;
     pacing.fixedSeconds = 1.0 / fps;
     pacing.frameLimit = options.frames;
     pacing.delayMicroseconds = options.run.delayMicroseconds;
-    int status = RunModule(module, options.run, FrameSurface{&target, NoEvents, GetRenderSize, TakeFrame}, pacing);
+    int status = module.Run(options.run, FrameSurface{&target, NoEvents, GetRenderSize, TakeFrame}, pacing);
     if (!target.writer.Finish())
         status = 1;
-    UnloadModule(&module);
     DestroyHeadlessGl(headless);
     // A run stopped before its first frame has nothing to show on a sheet.
     const int frames = target.writer.Written();
