@@ -13,9 +13,33 @@
 // The hands' game states, by the numbers a HandView reports them with.
 enum class ReportedHandState : int32_t { Free, Idle, Approach, Shake, Reveal, Won, Lost };
 inline constexpr int REPORTED_HAND_STATE_COUNT = 7;
+inline constexpr const char* REPORTED_HAND_STATE_NAMES[REPORTED_HAND_STATE_COUNT] = {
+    "free", "idle", "approach", "shake", "reveal", "won", "lost"};
 // The throws, by the numbers a Reveal, Win or Loss reports them with.
 enum class ReportedThrow : int32_t { Rock, Paper, Scissors };
 inline constexpr int REPORTED_THROW_COUNT = 3;
+inline constexpr const char* REPORTED_THROW_NAMES[REPORTED_THROW_COUNT] = {"rock", "paper", "scissors"};
+
+// A hand on its way through a game (walking to its partner, shaking,
+// revealing, shrinking away after a loss) leaves that state in time; one
+// that stays longer is stuck. A free hand waits for room and an idle one
+// for a partner, as long as it takes; a winner is one only for a step.
+constexpr bool HasStayLimit(ReportedHandState state)
+{
+    return state == ReportedHandState::Approach || state == ReportedHandState::Shake ||
+        state == ReportedHandState::Reveal || state == ReportedHandState::Lost;
+}
+// How long that is, in game time, at a given frame length: a minute, and at
+// least HAND_STAY_LIMIT_FRAMES frames. Below two frames a second one step
+// spans so much of a walk or a shake that a pair's meeting took up to 80
+// frames, whatever the rate, in seeded runs from 0.01 to 4 frames a second.
+inline constexpr double HAND_STAY_LIMIT_SECONDS = 60.0;
+inline constexpr int64_t HAND_STAY_LIMIT_FRAMES = 120;
+constexpr double HandStayLimitSeconds(double frameSeconds)
+{
+    const double frames = double(HAND_STAY_LIMIT_FRAMES) * frameSeconds;
+    return frames > HAND_STAY_LIMIT_SECONDS ? frames : HAND_STAY_LIMIT_SECONDS;
+}
 
 // The largest crowd the module plays with, whatever MaxHands says: beyond
 // it the frame rate of a software renderer falls below what reads as motion.

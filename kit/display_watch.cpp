@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "kit/frame_step.h"
+#include "kit/stop_signal.h"
 
 namespace {
 

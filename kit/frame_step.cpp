@@ -1,12 +1,13 @@
 #include "kit/frame_step.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <thread>
 
 #include "kit/display_watch.h"
+#include "kit/game_events.h"
 #include "kit/scene_view.h"
+#include "kit/stop_signal.h"
 
 namespace {
 
@@ -18,21 +19,6 @@ constexpr auto PAUSE_SLICE = std::chrono::milliseconds(10);
 // gives the run before the display counts as not answering.
 constexpr int UNSEEN_WAIT_MS = 100;
 
-volatile std::sig_atomic_t StopSignal = 0;
-void (*NotifyStop)() = nullptr;
-
-void OnStopSignal(int)
-{
-    StopSignal = 1;
-    if (NotifyStop)
-        NotifyStop();
-}
-
-GameEventListenerFunction ProgramListener = nullptr;
-// When the module last reported the crowd and the camera stepped.
-FrameClock::time_point GameStepped;
-bool GameSteppedThisFrame = false;
-
 double Seconds(FrameClock::duration length)
 {
     return std::chrono::duration<double>(length).count();
@@ -41,7 +27,7 @@ double Seconds(FrameClock::duration length)
 void Pause(FrameClock::duration length)
 {
     const FrameClock::time_point end = FrameClock::now() + length;
-    for (FrameClock::time_point now = FrameClock::now(); now < end && !StopSignal; now = FrameClock::now())
+    for (FrameClock::time_point now = FrameClock::now(); now < end && !StopSignalled(); now = FrameClock::now())
         std::this_thread::sleep_for(std::min<FrameClock::duration>(end - now, PAUSE_SLICE));
 }
 
@@ -64,7 +50,7 @@ bool WaitWhileUnseen(FrameRun* run, const FrameSurface& surface, FrameClock::dur
     const FrameClock::time_point start = FrameClock::now();
     FinishFrames(run);
     bool going = true;
-    while (going && !StopSignal && !surface.Seen(surface.system)) {
+    while (going && !StopSignalled() && !surface.Seen(surface.system)) {
         if (surface.AwaitEvents)
             surface.AwaitEvents(surface.system, UNSEEN_WAIT_MS);
         else
@@ -75,25 +61,10 @@ bool WaitWhileUnseen(FrameRun* run, const FrameSurface& surface, FrameClock::dur
     }
     *waited = FrameClock::now() - start;
     run->stats.pausedSeconds += Seconds(*waited);
-    return going && !StopSignal;
+    return going && !StopSignalled();
 }
 
 }  // namespace
-
-void ListenToGameEvents(GameEventListenerFunction listener)
-{
-    ProgramListener = listener;
-}
-
-void ForwardGameEvent(const GameEvent& event)
-{
-    if (event.kind == GameEventKind::FrameDone) {
-        GameStepped = FrameClock::now();
-        GameSteppedThisFrame = true;
-    }
-    if (ProgramListener)
-        ProgramListener(event);
-}
 
 FrameOutcome StepFrame(FrameRun* run, const FrameSurface& surface, double seconds)
 {
@@ -102,7 +73,7 @@ FrameOutcome StepFrame(FrameRun* run, const FrameSurface& surface, double second
     if (run->frameOpen)
         RecordFrame(&run->stats, Seconds(start - run->frameStart), run->updateSeconds, run->drawSeconds);
     run->frameOpen = false;
-    if (!surface.HandleEvents(surface.system) || StopSignal)
+    if (!surface.HandleEvents(surface.system) || StopSignalled())
         return FrameOutcome::Ended;
     int width = 0, height = 0;
     surface.GetSize(surface.system, &width, &height);
@@ -118,13 +89,13 @@ FrameOutcome StepFrame(FrameRun* run, const FrameSurface& surface, double second
     if (run->multisample.samples)
         BeginMultisampledFrame(run->multisample);
     BeginHostFrame();
-    GameSteppedThisFrame = false;
+    ForgetGameStep();
     const FrameClock::time_point moduleStart = FrameClock::now();
     run->module->UpdateStuff(seconds);
     run->module->DrawStuff();
     const FrameClock::time_point moduleEnd = FrameClock::now();
     // A module that reports no game events has its whole frame counted as drawing.
-    const FrameClock::time_point stepped = GameSteppedThisFrame ? GameStepped : moduleStart;
+    const FrameClock::time_point stepped = GameStepEnd(moduleStart);
     run->updateSeconds = Seconds(stepped - moduleStart);
     run->drawSeconds = Seconds(moduleEnd - stepped);
     if (run->showFps) {
@@ -219,20 +190,4 @@ int RunModule(const ModuleApi& module, const RunDescription& description, const 
     }
     EndModuleRun(&run, description, surface);
     return status;
-}
-
-void CatchStopSignals()
-{
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
-}
-
-bool StopSignalled()
-{
-    return StopSignal != 0;
-}
-
-void NotifyStopSignal(void (*notify)())
-{
-    NotifyStop = notify;
 }

@@ -22,7 +22,6 @@
 #include <chrono>
 #include <cstdint>
 
-#include "contract/host_channel.h"
 #include "kit/fps_overlay.h"
 #include "kit/frame_stats.h"
 #include "kit/module_api.h"
@@ -110,15 +109,3 @@ FramePacing LivePacing(const RunDescription& run);
 // error or the drawable failed.
 int RunModule(const ModuleApi& module, const RunDescription& run, const FrameSurface& surface,
               const FramePacing& pacing);
-
-// The program's own listener for the module's game events (null: none). The
-// kit listens first, to time each frame's update; PrepareModule connects it.
-void ListenToGameEvents(GameEventListenerFunction listener);
-void ForwardGameEvent(const GameEvent& event);
-
-// From here on SIGINT and SIGTERM end a run within a frame, with teardown.
-void CatchStopSignals();
-bool StopSignalled();
-// Also called from the signal handler when a stop signal arrives, so it
-// must be safe there (null: nothing). Set it before CatchStopSignals.
-void NotifyStopSignal(void (*notify)());

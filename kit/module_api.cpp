@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "kit/display_watch.h"
-#include "kit/frame_step.h"
+#include "kit/game_events.h"
 #include "kit/offered_channel.h"
 
 namespace {

@@ -16,10 +16,11 @@
 #include <cstring>
 #include <vector>
 
-#include "kit/frame_step.h"
+#include "kit/game_events.h"
 #include "kit/headless_gl.h"
-#include "kit/module_api.h"
+#include "kit/module_run.h"
 #include "kit/offered_channel.h"
+#include "kit/stop_signal.h"
 #include "platform/memory.h"
 
 namespace {
@@ -30,23 +31,11 @@ namespace {
 constexpr int FRAME_WIDTH = 1, FRAME_HEIGHT = 1;
 constexpr double MAX_FRAMES = 1e10;
 constexpr double DEFAULT_FPS = 60.0;
-// A hand that stays longer than this in a game state is stuck, and longer
-// than this many frames: below two frames a second one step spans so much of
-// a walk or a shake that a pair's meeting took up to 80 frames, whatever the
-// rate, in seeded runs from 0.01 to 4 frames a second.
-constexpr double STUCK_SECONDS = 60.0;
-constexpr int64_t STUCK_FRAMES = 120;
-
-const char* const THROW_NAMES[REPORTED_THROW_COUNT] = {"rock", "paper", "scissors"};
-const char* const STATE_NAMES[REPORTED_HAND_STATE_COUNT] = {"free",   "idle", "approach", "shake",
-                                                            "reveal", "won",  "lost"};
-
-constexpr int32_t FREE = int32_t(ReportedHandState::Free), APPROACH = int32_t(ReportedHandState::Approach),
-                  WON = int32_t(ReportedHandState::Won), LOST = int32_t(ReportedHandState::Lost);
+constexpr int32_t FREE = int32_t(ReportedHandState::Free);
 
 const char* ThrowName(int32_t value)
 {
-    return value >= 0 && value < REPORTED_THROW_COUNT ? THROW_NAMES[value] : "none";
+    return value >= 0 && value < REPORTED_THROW_COUNT ? REPORTED_THROW_NAMES[value] : "none";
 }
 
 struct SlotWatch {
@@ -192,14 +181,14 @@ bool PrintSummary(double seconds)
         Print("largest hand none\n");
     // A signal before the first frame asked the run to show nothing.
     const bool stoppedFirst = Run.frame == 0 && StopSignalled();
-    const double stuckSeconds = std::max(STUCK_SECONDS, double(STUCK_FRAMES) * Run.frameSeconds);
+    const double stuckSeconds = HandStayLimitSeconds(Run.frameSeconds);
     int stuckState = -1;
     Print("longest stay:");
-    for (int s = APPROACH; s <= LOST; ++s) {
-        if (s == WON)
+    for (int s = 0; s < REPORTED_HAND_STATE_COUNT; ++s) {
+        if (!HasStayLimit(ReportedHandState(s)))
             continue;
         const double stay = double(Run.longestStay[s]) * Run.frameSeconds;
-        Print(" %s %.3f", STATE_NAMES[s], stay);
+        Print(" %s %.3f", REPORTED_HAND_STATE_NAMES[s], stay);
         if (stay > stuckSeconds && stuckState < 0)
             stuckState = s;
     }
@@ -215,7 +204,7 @@ bool PrintSummary(double seconds)
     if (stuckState >= 0) {
         const double stay = double(Run.longestStay[stuckState]) * Run.frameSeconds;
         Print("failed: hand %d stayed %.3f seconds in %s, %.3f over the limit of %.3f\n", Run.longestSlot[stuckState],
-              stay, STATE_NAMES[stuckState], stay - stuckSeconds, stuckSeconds);
+              stay, REPORTED_HAND_STATE_NAMES[stuckState], stay - stuckSeconds, stuckSeconds);
     }
     if (Run.nonFiniteFrames > 0)
         Print("failed: %" PRId64 " frames with values that are not finite, the first at %.3f\n", Run.nonFiniteFrames,
@@ -276,14 +265,12 @@ int RunSimulation(const RunDescription& description, double seconds)
     // Each line goes out as it is printed, so a run stopped by a signal has
     // shown every event up to then.
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
-    ModuleApi module;
-    if (!LoadModule(description.modulePath, &module))
+    const LoadedModule module(description.modulePath);
+    if (!module.loaded)
         return 1;
     HeadlessGl* gl = CreateHeadlessGl(FRAME_WIDTH, FRAME_HEIGHT);
-    if (!gl) {
-        UnloadModule(&module);
+    if (!gl)
         return 1;
-    }
     RunDescription run = description;
     // Nothing is looked at: the smallest surface, drawn plainly.
     run.antialias = false;
@@ -307,10 +294,9 @@ int RunSimulation(const RunDescription& description, double seconds)
     KnucklebrawlHostChannel.errorsToStandardError = 1;
     ListenToGameEvents(PrintEvent);
     CatchStopSignals();
-    const int status = RunModule(
-        module, run, FrameSurface{&simulated, StartSimulatedFrame, GetSimulatedSize, FinishSimulatedFrame}, pacing);
+    const int status =
+        module.Run(run, FrameSurface{&simulated, StartSimulatedFrame, GetSimulatedSize, FinishSimulatedFrame}, pacing);
     ListenToGameEvents(nullptr);
-    UnloadModule(&module);
     DestroyHeadlessGl(gl);
     Run.slots.clear();
 

@@ -12,8 +12,7 @@
 
 #include "kit/address_space.h"
 #include "kit/display_watch.h"
-#include "kit/frame_step.h"
-#include "kit/module_api.h"
+#include "kit/module_run.h"
 #include "programs/linux/lost_display.h"
 #include "programs/linux/window_mode.h"
 #include "programs/linux/window_sight.h"
@@ -196,13 +195,10 @@ int RunOnWindow(GivenWindow* given, const HostOptions& options)
     // ask for these.
     WatchWindowSight(&given->sight, given->display, given->window);
 
-    ModuleApi module;
-    int status = 1;
-    if (LoadModule(options.run.modulePath, &module)) {
-        status = RunModule(module, options.run, FrameSurface{given, HandleEvents, GetSize, Present, nullptr, Seen, AwaitEvents},
-                           LivePacing(options.run));
-        UnloadModule(&module);
-    }
+    const int status =
+        LoadedModule(options.run.modulePath)
+            .Run(options.run, FrameSurface{given, HandleEvents, GetSize, Present, nullptr, Seen, AwaitEvents},
+                 LivePacing(options.run));
     glXMakeCurrent(given->display, None, nullptr);
     glXDestroyContext(given->display, context);
     XSync(given->display, False);

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "kit/frame_step.h"
 #include "kit/module_api.h"
 #include "kit/program_output.h"
 #include "kit/simulate.h"
+#include "kit/stop_signal.h"
 #include "platform/memory.h"
 #include "programs/linux/options.h"
 #include "programs/linux/render_mode.h"

@@ -10,7 +10,7 @@
 
 #include "kit/address_space.h"
 #include "kit/display_watch.h"
-#include "kit/frame_step.h"
+#include "kit/module_run.h"
 #include "kit/mouse_watch.h"
 #include "programs/linux/lost_display.h"
 #include "programs/linux/wayland_frames.h"
@@ -356,13 +356,9 @@ WindowResult RunOwnWindow(const HostOptions& options)
         SDL_ShowCursor(SDL_DISABLE);
 
     WindowResult result;
-    ModuleApi module;
-    result.status = 1;
-    if (LoadModule(options.run.modulePath, &module)) {
-        result.status = RunModule(module, options.run, FrameSurface{&own, HandleEvents, GetSize, Present, Hide, Seen, AwaitEvents},
-                                  LivePacing(options.run));
-        UnloadModule(&module);
-    }
+    result.status = LoadedModule(options.run.modulePath)
+                        .Run(options.run, FrameSurface{&own, HandleEvents, GetSize, Present, Hide, Seen, AwaitEvents},
+                             LivePacing(options.run));
     if (own.displayLost) {
         std::fprintf(stderr,
                      "knucklebrawl: lost the Wayland display %s: its compositor went away or the connection broke\n",

@@ -13,10 +13,11 @@
 #include <new>
 #include <vector>
 
-#include "kit/frame_step.h"
+#include "kit/game_events.h"
 #include "kit/headless_gl.h"
-#include "kit/module_api.h"
+#include "kit/module_run.h"
 #include "kit/png_file.h"
+#include "kit/stop_signal.h"
 #include "programs/linux/contact_sheet.h"
 #include "programs/linux/frame_writer.h"
 #include "programs/linux/run_animation.h"
@@ -188,8 +189,8 @@ bool TakeFrame(void* system)
 
 int RunRender(const HostOptions& options, const std::string& startLine)
 {
-    ModuleApi module;
-    if (!LoadModule(options.run.modulePath, &module))
+    const LoadedModule module(options.run.modulePath);
+    if (!module.loaded)
         return 1;
     RenderTarget target;
     target.options = &options;
@@ -197,13 +198,10 @@ int RunRender(const HostOptions& options, const std::string& startLine)
     target.width = options.sizeGiven ? options.width : RENDER_DEFAULT_WIDTH;
     target.height = options.sizeGiven ? options.height : RENDER_DEFAULT_HEIGHT;
     HeadlessGl* headless = CreateHeadlessGl(target.width, target.height);
-    if (!headless) {
-        UnloadModule(&module);
+    if (!headless)
         return 1;
-    }
     if (!MakeFolder(options.renderFolder) || !RemoveEarlierOutput(options.renderFolder)) {
         DestroyHeadlessGl(headless);
-        UnloadModule(&module);
         return 1;
     }
     std::fputs(startLine.c_str(), stderr);
@@ -215,12 +213,10 @@ int RunRender(const HostOptions& options, const std::string& startLine)
     } catch (const std::bad_alloc&) {
         NoMemoryFor(target);
         DestroyHeadlessGl(headless);
-        UnloadModule(&module);
         return 1;
     }
     if (target.animation && !target.animation->Start()) {
         DestroyHeadlessGl(headless);
-        UnloadModule(&module);
         return 1;
     }
     FramePacing pacing;
@@ -229,12 +225,11 @@ int RunRender(const HostOptions& options, const std::string& startLine)
     pacing.delayMicroseconds = options.run.delayMicroseconds;
     Listening = &target;
     ListenToGameEvents(HearGameEvent);
-    int status = RunModule(module, options.run, FrameSurface{&target, NoEvents, GetRenderSize, TakeFrame}, pacing);
+    int status = module.Run(options.run, FrameSurface{&target, NoEvents, GetRenderSize, TakeFrame}, pacing);
     ListenToGameEvents(nullptr);
     Listening = nullptr;
     if (!target.writer.Finish())
         status = 1;
-    UnloadModule(&module);
     DestroyHeadlessGl(headless);
     // A run stopped before its first frame has nothing to show on a sheet.
     const int frames = target.writer.Written();

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "kit/frame_step.h"
+#include "kit/stop_signal.h"
 
 namespace {
 

@@ -7,8 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "kit/frame_step.h"
-#include "kit/module_api.h"
+#include "kit/module_run.h"
 #include "kit/mouse_watch.h"
 #include "kit/windows/wgl_context.h"
 
@@ -186,13 +185,19 @@ void AwaitEvents(void*, int milliseconds)
     MsgWaitForMultipleObjectsEx(0, nullptr, DWORD(milliseconds), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
 
+// For a user who may have no console.
+void SayModuleNotLoaded(const std::string& path, HWND owner)
+{
+    MessageBoxA(owner, ("The module " + path + " could not be loaded.").c_str(), "Knucklebrawl", MB_OK | MB_ICONERROR);
+}
+
 }  // namespace
 
 bool LoadModuleOrSaySo(const std::string& path, HWND owner, ModuleApi* module)
 {
     if (LoadModule(path, module))
         return true;
-    MessageBoxA(owner, ("The module " + path + " could not be loaded.").c_str(), "Knucklebrawl", MB_OK | MB_ICONERROR);
+    SayModuleNotLoaded(path, owner);
     return false;
 }
 
@@ -201,13 +206,14 @@ int RunScreensaver(const RunDescription& run, HWND previewParent)
     State = WindowState{};
     State.previewParent = previewParent;
     State.preview = previewParent != nullptr;
-    ModuleApi module;
-    if (!LoadModuleOrSaySo(run.modulePath, nullptr, &module))
+    const LoadedModule module(run.modulePath);
+    if (!module.loaded) {
+        SayModuleNotLoaded(run.modulePath, nullptr);
         return 1;
+    }
     HWND window = CreateScreensaverWindow(GetModuleHandleA(nullptr), previewParent);
     if (!window) {
         std::fprintf(stderr, "knucklebrawl: no window could be opened\n");
-        UnloadModule(&module);
         return 1;
     }
     State.window = window;
@@ -230,14 +236,12 @@ int RunScreensaver(const RunDescription& run, HWND previewParent)
     else if (!wglMakeCurrent(State.dc, context))
         std::fprintf(stderr, "knucklebrawl: the OpenGL context could not be made current\n");
     else
-        status =
-            RunModule(module, run, FrameSurface{nullptr, HandleEvents, GetSize, Present, nullptr, Seen, AwaitEvents},
-                      LivePacing(run));
+        status = module.Run(run, FrameSurface{nullptr, HandleEvents, GetSize, Present, nullptr, Seen, AwaitEvents},
+                            LivePacing(run));
     if (context) {
         wglMakeCurrent(nullptr, nullptr);
         wglDeleteContext(context);
     }
-    UnloadModule(&module);
     if (State.displayNotice)
         UnregisterPowerSettingNotification(State.displayNotice);
     ReleaseDC(window, State.dc);

@@ -3,7 +3,7 @@
 // assertion in one test must not leave a listener for the next.
 #pragma once
 
-#include "kit/frame_step.h"
+#include "kit/game_events.h"
 #include "kit/offered_channel.h"
 
 struct HostChannelGuard {

@@ -113,6 +113,18 @@ TEST(Simulate, RunThatPlayedNoFrameFails)
     EXPECT_EQ(output.find("checks passed"), std::string::npos) << output;
 }
 
+// A module that cannot be loaded ends the run before anything is made or
+// printed: the file is named, standard output stays empty.
+TEST(Simulate, ModuleThatCannotBeLoadedPrintsNothing)
+{
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const ProgramRun run = RunHost(folder.path, {"--simulate", "10", "--module", folder.path + "/none.so"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(folder.path + "/none.so"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
 // The checks hold at every frame rate --fps takes: at a few frames a second
 // and below, one step covers so much of a walk or a shake that a meeting
 // takes many frames, which is no hand stuck.
