@@ -95,7 +95,7 @@ void AwaitEvents(void* system, int milliseconds)
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-TEST(FrameStep, LiveRunPausesUnseenAndTheGameIsToldOnlyTheTimeSeen)
+TEST(GlFrameStep, LiveRunPausesUnseenAndTheGameIsToldOnlyTheTimeSeen)
 {
     HeadlessGl* gl = CreateHeadlessGl(32, 32);
     ASSERT_NE(gl, nullptr);
