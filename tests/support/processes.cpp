@@ -7,6 +7,14 @@ Environment::Environment(std::initializer_list<std::pair<const char*, const char
         changes.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
 }
 
+void Environment::Then(const Environment& later)
+{
+    for (const auto& change : later.changes) {
+        std::erase_if(changes, [&](const auto& earlier) { return earlier.first == change.first; });
+        changes.push_back(change);
+    }
+}
+
 RunningProgram::~RunningProgram()
 {
     StopProgram(this);

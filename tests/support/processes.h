@@ -20,6 +20,9 @@ struct Environment {
     std::vector<std::pair<std::string, std::optional<std::string>>> changes;
 
     Environment(std::initializer_list<std::pair<const char*, const char*>> changed = {});
+    // Adds the later changes: each replaces an earlier change of its name,
+    // so that a program sees the last value given.
+    void Then(const Environment& later);
 };
 
 // A program running beside the test. Stopped, if it still runs, when the

@@ -30,7 +30,7 @@ inline Environment HostEnvironment(const std::string& folder, const Environment&
 {
     Environment environment(
         {{"XDG_CONFIG_HOME", (folder + "/config").c_str()}, {"LSAN_OPTIONS", HostLeakOptions().c_str()}});
-    environment.changes.insert(environment.changes.end(), changes.changes.begin(), changes.changes.end());
+    environment.Then(changes);
     return environment;
 }
 

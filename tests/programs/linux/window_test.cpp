@@ -155,10 +155,7 @@ protected:
                              {"WAYLAND_DISPLAY", nullptr},
                              {"SDL_VIDEODRIVER", videoDriver},
                              {"ASAN_OPTIONS", withoutLeakCheck.c_str()}});
-        // The test's own changes replace those above.
-        for (const auto& [name, value] : more.changes)
-            std::erase_if(changes.changes, [&](const auto& change) { return change.first == name; });
-        changes.changes.insert(changes.changes.end(), more.changes.begin(), more.changes.end());
+        changes.Then(more);
         ASSERT_TRUE(StartProgram(&host, HostArguments(arguments), HostEnvironment(home.path, changes), home.path));
     }
 
