@@ -48,7 +48,7 @@ bool WaitWhileUnseen(FrameRun* run, const FrameSurface& surface, FrameClock::dur
     if (!surface.Seen || surface.Seen(surface.system))
         return true;
     const FrameClock::time_point start = FrameClock::now();
-    FinishFrames(run);
+    BeginPause(run);
     bool going = true;
     while (going && !StopSignalled() && !surface.Seen(surface.system)) {
         if (surface.AwaitEvents)
@@ -60,11 +60,21 @@ bool WaitWhileUnseen(FrameRun* run, const FrameSurface& surface, FrameClock::dur
         ReportProgress();
     }
     *waited = FrameClock::now() - start;
-    run->stats.pausedSeconds += Seconds(*waited);
+    EndPause(run, *waited);
     return going && !StopSignalled();
 }
 
 }  // namespace
+
+void BeginPause(FrameRun* run)
+{
+    FinishFrames(run);
+}
+
+void EndPause(FrameRun* run, FrameClock::duration paused)
+{
+    run->stats.pausedSeconds += Seconds(paused);
+}
 
 FrameOutcome StepFrame(FrameRun* run, const FrameSurface& surface, double seconds)
 {

@@ -96,6 +96,13 @@ struct FramePacing {
     int64_t delayMicroseconds = 0;  // a pause after every frame
 };
 
+// A pause between frames: the open frame ends where the pause starts, and
+// the pause, once over, counts as paused, never as a frame's time. A live
+// run pauses this way by itself while its drawable is unseen; a drawable
+// whose system holds back its frames (a hidden page) says so itself.
+void BeginPause(FrameRun* run);
+void EndPause(FrameRun* run, FrameClock::duration paused);
+
 // A live run's pacing: the description's frame-rate cap and pause.
 FramePacing LivePacing(const RunDescription& run);
 

@@ -146,16 +146,17 @@ EM_BOOL OnFullScreenChange(int, const EmscriptenFullscreenChangeEvent*, void*)
     return EM_FALSE;
 }
 
-// A hidden page gets no frames from the browser. As on the desktop, its
-// game goes on as if the pause had not been: the clocks of the game and of
-// the frame then open move past the time it was hidden, which counts as
-// paused.
+// A hidden page gets no frames from the browser: a pause, as on the desktop,
+// after which its game goes on as if the pause had not been, its clock
+// moved past the time it was hidden.
 EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, void*)
 {
     const double now = emscripten_get_now();
     if (event->hidden) {
-        if (TheScene.hiddenSinceMs < 0.0)
+        if (TheScene.hiddenSinceMs < 0.0) {
             TheScene.hiddenSinceMs = now;
+            BeginPause(&TheScene.frames);
+        }
         return EM_FALSE;
     }
     if (TheScene.hiddenSinceMs < 0.0)
@@ -163,9 +164,8 @@ EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, vo
     const double hiddenMs = now - TheScene.hiddenSinceMs;
     TheScene.hiddenSinceMs = -1.0;
     TheScene.previousMs += hiddenMs;
-    TheScene.frames.frameStart +=
-        std::chrono::duration_cast<FrameClock::duration>(std::chrono::duration<double, std::milli>(hiddenMs));
-    TheScene.frames.stats.pausedSeconds += hiddenMs / 1000.0;
+    EndPause(&TheScene.frames,
+             std::chrono::duration_cast<FrameClock::duration>(std::chrono::duration<double, std::milli>(hiddenMs)));
     return EM_FALSE;
 }
 
