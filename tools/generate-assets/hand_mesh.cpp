@@ -8,16 +8,37 @@
 // tube behind the wrist. Rings of one tube run counter-clockwise seen from
 // the tube's tip, so every strip between two rings faces outward.
 
-static constexpr int RING = 8;  // vertices around a finger ring
-static const double HALF_ROOT2 = ExactSqrt(0.5);
-// Unit offsets of a finger ring, from the outer side (+x) over the back (+y).
-static const double RING_COS[RING] = {1.0, HALF_ROOT2, 0.0, -HALF_ROOT2, -1.0, -HALF_ROOT2, 0.0, HALF_ROOT2};
-static const double RING_SIN[RING] = {0.0, HALF_ROOT2, 1.0, HALF_ROOT2, 0.0, -HALF_ROOT2, -1.0, -HALF_ROOT2};
+// Twelve around a finger: enough that a finger filling the screen shows no
+// facets, few enough that the whole hand stays under a thousand vertices.
+static constexpr int RING = 12;
+static constexpr int QUARTER = RING / 4;
+// Vertices of one finger ring on the back (and on the palm side) between its
+// two sides; the palm's rim takes them from each finger.
+static constexpr int RIM_SPAN = 2 * QUARTER - 1;
 
-static constexpr int PALM_COLUMNS = 26;  // 2 sides and 3 top and 3 bottom per finger
-static constexpr int PALM_RINGS = 5;     // wrist ring to the last ring before the knuckles
-static constexpr int ARM_NEAR_COLUMNS = 16;
-static constexpr int ARM_FAR_COLUMNS = 13;
+// A finger ring's vertex k lies at k twelfths of a turn from the outer side
+// (+x) over the back (+y).
+static double RingCos(int k)
+{
+    return ExactCos(2.0 * PI * k / RING);
+}
+static double RingSin(int k)
+{
+    return ExactSin(2.0 * PI * k / RING);
+}
+
+// Two sides and RIM_SPAN on the back and the palm side for each finger.
+static constexpr int PALM_COLUMNS = 2 + 8 * RIM_SPAN;
+static constexpr int PALM_SIDE_COLUMN = 1 + 4 * RIM_SPAN;  // the little finger's side
+static constexpr int PALM_RINGS = 5;  // wrist ring to the last ring before the knuckles
+// The forearm narrows from the wrist and ends in a half ellipsoid: its
+// rings' vertex counts, half-widths, half-heights and places along -z, and
+// the end's point.
+static constexpr int ARM_RINGS = 6;
+static constexpr int ARM_COLUMNS[ARM_RINGS] = {20, 18, 16, 14, 10, 6};
+static const Vec3 ARM_RADII[ARM_RINGS] = {{12.0, 8.5, -8.0},  {11.2, 8.0, -20.0}, {10.4, 7.4, -30.0},
+                                          {9.0, 6.4, -35.0},  {6.2, 4.4, -39.6},  {3.2, 2.3, -41.4}};
+static constexpr double ARM_END = -42.0;
 
 // --- texture layout -------------------------------------------------------
 
@@ -50,6 +71,7 @@ struct Station {
     Vec3 axisY;  // ring's back
     double radius = 1.0;
     int joint = 0;
+    double knuckle = 0.0;  // how far the back of a joint ring bulges, of the radius
 };
 
 struct Builder {
@@ -61,7 +83,7 @@ struct Builder {
         return static_cast<int>(mesh.vertices.size()) - 1;
     }
 
-    void AddTriangle(int a, int b, int c, const SkinPoint uv[3], bool crease = false)
+    void AddTriangle(int a, int b, int c, const SkinPoint uv[3])
     {
         HandTriangle tri;
         tri.vertices[0] = a;
@@ -71,7 +93,6 @@ struct Builder {
             tri.s[k] = uv[k].x / SKIN_SIZE;
             tri.t[k] = uv[k].y / SKIN_SIZE;
         }
-        tri.crease = crease;
         mesh.triangles.push_back(tri);
     }
 
@@ -128,8 +149,13 @@ struct Builder {
 // first rings never cross.
 Vec3 RingPoint(const Station& s, int k, bool first)
 {
-    const double across = (first ? 0.85 : 0.95) * s.radius * RING_COS[k];
-    const double up = (RING_SIN[k] > 0.0 ? 0.85 : 0.8) * s.radius * RING_SIN[k];
+    const double c = RingCos(k);
+    const double sn = RingSin(k);
+    const double across = (first ? 0.85 : 0.95) * s.radius * c;
+    double up = (sn > 0.0 ? 0.85 : 0.8) * s.radius * sn;
+    // A knuckle rises on the back of the joint, most over its middle.
+    if (sn > 0.0)
+        up += s.knuckle * s.radius * sn * sn * sn;
     return s.center + s.axisX * across + s.axisY * up;
 }
 
@@ -166,19 +192,27 @@ FingerLayout LayoutFinger(int finger, const std::vector<Frame>& rest)
         const Vec3 end =
             segment + 1 < shape.jointCount ? rest[joint + 1].origin : ApplyFrame(f, {0.0, 0.0, shape.tipLength});
         const double r = radii[segment];
-        auto station = [&](double along, double radius) {
-            layout.stations.push_back({Lerp(f.origin, end, along), f.axisX, f.axisY, radius, joint});
+        auto station = [&](double along, double radius, double knuckle = 0.0) {
+            layout.stations.push_back({Lerp(f.origin, end, along), f.axisX, f.axisY, radius, joint, knuckle});
         };
         if (finger == THUMB && segment == 0) {
             // The metacarpal lies inside the palm; its ring leaves the palm's side.
             station(0.72, r);
             continue;
         }
-        station(0.0, segment == 0 ? r : r * 1.06);
-        station(0.35, r);
-        station(0.72, r * 0.98);
-        if (segment + 1 == shape.jointCount)
-            layout.stations.push_back({Lerp(f.origin, end, 0.86), f.axisX, f.axisY, r * 0.72, joint});
+        const bool last = segment + 1 == shape.jointCount;
+        // The joint ring with its knuckle, then rings that hold the
+        // segment's shape; the one close before the next joint keeps the
+        // bend's stretch to a short strip.
+        station(0.0, segment == 0 ? r : r * 1.06, segment == 0 ? 0.12 : 0.1);
+        if (last) {
+            station(0.4, r);
+            station(0.72, r * 0.96);
+            station(0.88, r * 0.74);
+        } else {
+            station(0.42, r);
+            station(0.86, r * 0.98);
+        }
     }
     const int last = shape.baseJoint + shape.jointCount - 1;
     layout.tip = ApplyFrame(rest[last], {0.0, -0.15 * radii[2], shape.tipLength});
@@ -190,8 +224,8 @@ FingerLayout LayoutFinger(int finger, const std::vector<Frame>& rest)
 // toward the knuckle rim, thicker in the middle of the palm.
 Vec3 PalmPoint(Vec3 rim, int column, double along)
 {
-    const bool side = column == 0 || column == 13;
-    const bool top = column > 0 && column < 13;
+    const bool side = column == 0 || column == PALM_SIDE_COLUMN;
+    const bool top = column > 0 && column < PALM_SIDE_COLUMN;
     const double halfWidth = 14.5;
     const double wx = rim.x * 0.82;
     const double ratio = wx / halfWidth;
@@ -206,7 +240,7 @@ Vec3 PalmPoint(Vec3 rim, int column, double along)
     else
         p.x += (rim.x > 0.0 ? 1.0 : -1.0) * 0.8 * bump;
     // The ball of the thumb swells the palm side next to the thumb.
-    const bool thenar = (column >= 22 || column == 0) && along > 0.1 && along < 0.7;
+    const bool thenar = (column >= PALM_COLUMNS - 4 - (RIM_SPAN + 1) / 2 || column == 0) && along > 0.1 && along < 0.7;
     if (thenar)
         p.y -= 1.6 * ExactSin(PI * (along - 0.1) / 0.6) * (column == 0 ? 0.5 : 1.0);
     return p;
@@ -218,9 +252,10 @@ int PalmJoint(int column, int ring)
         return WRIST;
     if (column == 0)
         return INDEX0;
-    if (column == 13)
+    if (column == PALM_SIDE_COLUMN)
         return LITTLE0;
-    const int slot = column < 13 ? (column - 1) / 3 : 3 - (column - 14) / 3;
+    const int slot =
+        column < PALM_SIDE_COLUMN ? (column - 1) / RIM_SPAN : 3 - (column - PALM_SIDE_COLUMN - 1) / RIM_SPAN;
     const int metacarpals[4] = {INDEX0, MIDDLE0, RING0, LITTLE0};
     return metacarpals[slot];
 }
@@ -273,35 +308,37 @@ HandMesh BuildHandMesh()
     std::vector<int> rim;
     rim.push_back(fingerRings[INDEX_FINGER][0][0]);
     for (int f = INDEX_FINGER; f <= LITTLE_FINGER; ++f)
-        for (int k = 1; k <= 3; ++k)
+        for (int k = 1; k <= RIM_SPAN; ++k)
             rim.push_back(fingerRings[f][0][k]);
-    rim.push_back(fingerRings[LITTLE_FINGER][0][4]);
+    rim.push_back(fingerRings[LITTLE_FINGER][0][2 * QUARTER]);
     for (int f = LITTLE_FINGER; f >= INDEX_FINGER; --f)
-        for (int k = 5; k <= 7; ++k)
+        for (int k = 2 * QUARTER + 1; k < RING; ++k)
             rim.push_back(fingerRings[f][0][k]);
 
     // The thumb leaves through the hole around palm ring 2's thumb-side
-    // vertex (column 0); the hole's border is its neighbours in columns 25, 0
-    // and 1 of rings 1 to 3.
+    // vertex (column 0): its border is columns -2 to 2 of rings 1 to 3, so
+    // ring 2's columns -1 to 1 are left out.
     const int holeRing = 2;
+    auto column = [](int c) { return (c + PALM_COLUMNS) % PALM_COLUMNS; };
+    auto inHoleColumns = [&](int c, int half) { return c <= half || c >= PALM_COLUMNS - half; };
     std::vector<int> palm[PALM_RINGS + 1];
     for (int ring = 0; ring < PALM_RINGS; ++ring) {
         const double along = static_cast<double>(ring) / PALM_RINGS;
-        for (int column = 0; column < PALM_COLUMNS; ++column) {
-            if (ring == holeRing && column == 0) {
+        for (int c = 0; c < PALM_COLUMNS; ++c) {
+            if (ring == holeRing && inHoleColumns(c, 1)) {
                 palm[ring].push_back(-1);
                 continue;
             }
-            const Vec3 p = PalmPoint(b.mesh.vertices[rim[column]].position, column, along);
-            const bool aroundHole = ring >= holeRing - 1 && ring <= holeRing + 1 && (column <= 1 || column == 25);
-            palm[ring].push_back(b.AddVertex(p, aroundHole ? THUMB0 : PalmJoint(column, ring)));
+            const Vec3 p = PalmPoint(b.mesh.vertices[rim[c]].position, c, along);
+            const bool aroundHole = ring >= holeRing - 1 && ring <= holeRing + 1 && inHoleColumns(c, 2);
+            palm[ring].push_back(b.AddVertex(p, aroundHole ? THUMB0 : PalmJoint(c, ring)));
         }
     }
     palm[PALM_RINGS] = rim;
     for (int ring = 0; ring < PALM_RINGS; ++ring)
         for (int c = 0; c < PALM_COLUMNS; ++c) {
             const int next = (c + 1) % PALM_COLUMNS;
-            const bool inHole = (ring == holeRing - 1 || ring == holeRing) && (c == 0 || c == 25);
+            const bool inHole = (ring == holeRing - 1 || ring == holeRing) && (c <= 1 || c >= PALM_COLUMNS - 2);
             if (!inHole)
                 b.AddPalmQuad(palm[ring][c], palm[ring][next], palm[ring + 1][next], palm[ring + 1][c]);
         }
@@ -310,10 +347,11 @@ HandMesh BuildHandMesh()
     for (int f = INDEX_FINGER; f < LITTLE_FINGER; ++f) {
         const std::vector<int>& a = fingerRings[f][0];
         const std::vector<int>& n = fingerRings[f + 1][0];
-        b.AddPalmTriangle(a[4], a[3], n[1]);
-        b.AddPalmTriangle(a[4], n[1], n[0]);
-        b.AddPalmTriangle(a[4], n[0], n[7]);
-        b.AddPalmTriangle(a[4], n[7], a[5]);
+        const int side = 2 * QUARTER;
+        b.AddPalmTriangle(a[side], a[side - 1], n[1]);
+        b.AddPalmTriangle(a[side], n[1], n[0]);
+        b.AddPalmTriangle(a[side], n[0], n[RING - 1]);
+        b.AddPalmTriangle(a[side], n[RING - 1], a[side + 1]);
     }
 
     // Finger and thumb tubes, each strip unrolled onto its own texture column.
@@ -324,9 +362,10 @@ HandMesh BuildHandMesh()
         std::vector<double> ringPlaces;
         if (finger == THUMB) {
             // The hole's border, in the order of the thumb ring's directions.
-            rings.push_back({palm[holeRing - 1][0], palm[holeRing - 1][1], palm[holeRing][1], palm[holeRing + 1][1],
-                             palm[holeRing + 1][0], palm[holeRing + 1][25], palm[holeRing][25],
-                             palm[holeRing - 1][25]});
+            const int below = holeRing - 1, above = holeRing + 1;
+            rings.push_back({palm[below][0], palm[below][1], palm[below][2], palm[holeRing][2], palm[above][2],
+                             palm[above][1], palm[above][0], palm[above][column(-1)], palm[above][column(-2)],
+                             palm[holeRing][column(-2)], palm[below][column(-2)], palm[below][column(-1)]});
             ringPlaces.push_back(0.0);
         }
         for (std::size_t i = 0; i < layout.stations.size(); ++i) {
@@ -336,61 +375,59 @@ HandMesh BuildHandMesh()
         for (std::size_t i = 0; i + 1 < rings.size(); ++i) {
             const double p0 = ringPlaces[i];
             const double p1 = ringPlaces[i + 1];
+            const double m0 = 8.0 / rings[i].size(), m1 = 8.0 / rings[i + 1].size();
             b.Stitch(
-                rings[i], rings[i + 1], [&](int k) { return TubeToSkin(finger, k, p0); },
-                [&](int k) { return TubeToSkin(finger, k, p1); });
+                rings[i], rings[i + 1], [&](int k) { return TubeToSkin(finger, k * m0, p0); },
+                [&](int k) { return TubeToSkin(finger, k * m1, p1); });
         }
         const int apex = b.AddVertex(layout.tip, layout.tipJoint);
         const std::vector<int>& last = rings.back();
         const double pLast = ringPlaces[rings.size() - 1];
         for (int k = 0; k < RING; ++k) {
-            const SkinPoint uv[3] = {TubeToSkin(finger, k, pLast), TubeToSkin(finger, k + 1, pLast),
-                                     TubeToSkin(finger, k + 0.5, 1.0)};
+            const double eighth = 8.0 / RING;
+            const SkinPoint uv[3] = {TubeToSkin(finger, k * eighth, pLast), TubeToSkin(finger, (k + 1) * eighth, pLast),
+                                     TubeToSkin(finger, (k + 0.5) * eighth, 1.0)};
             b.AddTriangle(last[k], last[(k + 1) % RING], apex, uv);
         }
     }
 
-    // Forearm stub: two tapering rings behind the wrist and a flat cut end.
-    const Vec3 armRadii[2] = {{12.0, 8.5, -8.0}, {11.0, 8.0, -36.0}};
-    const int armColumns[2] = {ARM_NEAR_COLUMNS, ARM_FAR_COLUMNS};
-    std::vector<int> armRings[2];
-    for (int a = 0; a < 2; ++a)
-        for (int c = 0; c < armColumns[a]; ++c) {
-            const double angle = 2.0 * PI * c / armColumns[a];
-            const Vec3 p{armRadii[a].x * ExactCos(angle), armRadii[a].y * ExactSin(angle), armRadii[a].z};
+    // The forearm narrows behind the wrist and closes in a rounded end.
+    std::vector<int> armRings[ARM_RINGS];
+    for (int a = 0; a < ARM_RINGS; ++a)
+        for (int c = 0; c < ARM_COLUMNS[a]; ++c) {
+            const double angle = 2.0 * PI * c / ARM_COLUMNS[a];
+            const Vec3 p{ARM_RADII[a].x * ExactCos(angle), ARM_RADII[a].y * ExactSin(angle), ARM_RADII[a].z};
             armRings[a].push_back(b.AddVertex(p, ARM));
         }
     auto armUv = [](int count, double along) {
         return [count, along](int k) { return TubeToSkin(FINGER_COUNT, 8.0 * k / count, along); };
     };
-    b.Stitch(armRings[0], palm[0], armUv(ARM_NEAR_COLUMNS, 0.25), armUv(PALM_COLUMNS, 0.0));
-    b.Stitch(armRings[1], armRings[0], armUv(ARM_FAR_COLUMNS, 0.95), armUv(ARM_NEAR_COLUMNS, 0.25));
-    const int armEnd = b.AddVertex({0.0, 0.0, armRadii[1].z}, ARM);
-    for (int c = 0; c < ARM_FAR_COLUMNS; ++c) {
-        const SkinPoint uv[3] = {TubeToSkin(FINGER_COUNT, 4.0, 1.0),
-                                 TubeToSkin(FINGER_COUNT, 8.0 * (c + 1) / ARM_FAR_COLUMNS, 0.97),
-                                 TubeToSkin(FINGER_COUNT, 8.0 * c / ARM_FAR_COLUMNS, 0.97)};
-        b.AddTriangle(armEnd, armRings[1][(c + 1) % ARM_FAR_COLUMNS], armRings[1][c], uv, true);
+    const double armPlace[ARM_RINGS] = {0.25, 0.55, 0.75, 0.85, 0.93, 0.97};
+    b.Stitch(armRings[0], palm[0], armUv(ARM_COLUMNS[0], armPlace[0]), armUv(PALM_COLUMNS, 0.0));
+    for (int a = 1; a < ARM_RINGS; ++a)
+        b.Stitch(armRings[a], armRings[a - 1], armUv(ARM_COLUMNS[a], armPlace[a]),
+                 armUv(ARM_COLUMNS[a - 1], armPlace[a - 1]));
+    const int armEnd = b.AddVertex({0.0, 0.0, ARM_END}, ARM);
+    const int endColumns = ARM_COLUMNS[ARM_RINGS - 1];
+    const std::vector<int>& endRing = armRings[ARM_RINGS - 1];
+    for (int c = 0; c < endColumns; ++c) {
+        const SkinPoint uv[3] = {TubeToSkin(FINGER_COUNT, 8.0 * (c + 0.5) / endColumns, 1.0),
+                                 TubeToSkin(FINGER_COUNT, 8.0 * (c + 1) / endColumns, armPlace[ARM_RINGS - 1]),
+                                 TubeToSkin(FINGER_COUNT, 8.0 * c / endColumns, armPlace[ARM_RINGS - 1])};
+        b.AddTriangle(armEnd, endRing[(c + 1) % endColumns], endRing[c], uv);
     }
 
-    // Normals: smooth triangles share area-weighted vertex normals, crease
-    // triangles keep their face normal.
+    // Smooth normals: every corner takes its vertex's area-weighted normal.
     std::vector<Vec3> smooth(b.mesh.vertices.size());
     for (const HandTriangle& tri : b.mesh.triangles) {
-        if (tri.crease)
-            continue;
         const Vec3 p0 = b.mesh.vertices[tri.vertices[0]].position;
         const Vec3 face =
             Cross(b.mesh.vertices[tri.vertices[1]].position - p0, b.mesh.vertices[tri.vertices[2]].position - p0);
         for (int k = 0; k < 3; ++k)
             smooth[tri.vertices[k]] = smooth[tri.vertices[k]] + face;
     }
-    for (HandTriangle& tri : b.mesh.triangles) {
-        const Vec3 p0 = b.mesh.vertices[tri.vertices[0]].position;
-        const Vec3 face = Normalize(
-            Cross(b.mesh.vertices[tri.vertices[1]].position - p0, b.mesh.vertices[tri.vertices[2]].position - p0));
+    for (HandTriangle& tri : b.mesh.triangles)
         for (int k = 0; k < 3; ++k)
-            tri.normals[k] = tri.crease ? face : Normalize(smooth[tri.vertices[k]]);
-    }
+            tri.normals[k] = Normalize(smooth[tri.vertices[k]]);
     return b.mesh;
 }

@@ -4,6 +4,18 @@
 #include "hand_animation.h"
 #include "hand_skeleton.h"
 
+// The game places a hand by its origin, and partners meet with their origins
+// 0.625 of their two sizes apart: 50 model units from each origin to the
+// plane between them. The open hand reaches 81 units from the wrist, so the
+// file puts the wrist this far behind the origin and every throw stays on
+// its own side; the generator itself works with the wrist at the origin.
+static constexpr double WRIST_SETBACK = 34.0;
+
+static Vec3 FromWrist(Vec3 p)
+{
+    return {p.x, p.y, p.z - WRIST_SETBACK};
+}
+
 static void WriteVector(ByteWriter& out, Vec3 v)
 {
     out.F32(Quantize(v.x));
@@ -32,7 +44,7 @@ std::vector<std::uint8_t> WriteHandModel(const HandMesh& mesh)
     out.U16(static_cast<std::uint16_t>(mesh.vertices.size()));
     for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
         out.U8(0);
-        WriteVector(out, mesh.vertices[i].position);
+        WriteVector(out, FromWrist(mesh.vertices[i].position));
         out.U8(static_cast<std::uint8_t>(mesh.vertices[i].joint));
         out.U8(static_cast<std::uint8_t>(uses[i] < 255 ? uses[i] : 255));
     }
@@ -48,7 +60,7 @@ std::vector<std::uint8_t> WriteHandModel(const HandMesh& mesh)
             out.F32(Quantize(s));
         for (double t : tri.t)
             out.F32(Quantize(t));
-        out.U8(tri.crease ? 2 : 1);  // smoothing group
+        out.U8(1);  // smoothing group: one smooth surface
         out.U8(0);                   // group
     }
 
@@ -87,7 +99,7 @@ std::vector<std::uint8_t> WriteHandModel(const HandMesh& mesh)
         out.F32(static_cast<float>(joints[j].restRotation.x));
         out.F32(static_cast<float>(joints[j].restRotation.y));
         out.F32(static_cast<float>(joints[j].restRotation.z));
-        WriteVector(out, joints[j].restTranslation);
+        WriteVector(out, joints[j].parent < 0 ? FromWrist(joints[j].restTranslation) : joints[j].restTranslation);
         out.U16(TOTAL_FRAMES);
         out.U16(TOTAL_FRAMES);
         // Frame f sits at f / fps seconds, the first frame at one frame's time.

@@ -36,8 +36,9 @@ const int DEFAULT_FRAMES[] = {2, 6, 15, 19, 30, 41, 52};
 // for or made from the number of frames, stays within it.
 constexpr int MAX_SIDE = 16384;
 
-// The hand spans about z −0.5..1.0 and a little in x and y; aim at its middle.
-constexpr double CENTRE_Z = 0.25;
+// The hand spans about z −1.0..0.6 (the wrist sits behind the model's
+// origin) and a little in x and y; aim at its middle.
+constexpr double CENTRE_Z = -0.2;
 constexpr double VIEW_DISTANCE = 3.3;
 
 // Poses the instance exactly at `frame`: a one-frame range that ends there,
