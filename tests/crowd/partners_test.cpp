@@ -40,7 +40,8 @@ double Overreach(const Hand& hand, const Hand& partner)
     for (uint16_t g = 0; g < hand.groups.Size(); ++g)
         for (uint16_t i = 0; i < hand.groups[g].vertexCount; ++i) {
             const Vector3 d = VectorSubtract(DrawnPoint(hand, hand.groups[g].vertices[i]), hand.position);
-            const double along = (double(d.x) * between.x + double(d.y) * between.y + double(d.z) * between.z) / distance;
+            const double along =
+                (double(d.x) * between.x + double(d.y) * between.y + double(d.z) * between.z) / distance;
             worst = std::max(worst, along - share * distance);
         }
     return worst / hand.size;
@@ -141,8 +142,8 @@ TEST_F(Partners, StayOnTheirSideOfThePlaneBetweenThem)
         hands[1].orientationAngles = Vector3(0.0f, 180.0f, 0.0f);
         hands[0].orientationAngles = Vector3(20.0f, 30.0f, 0.0f);
         for (Hand& hand : hands) {
-            hand.orientation = MatrixFromEulerDegrees(hand.orientationAngles.x, hand.orientationAngles.y,
-                                                      hand.orientationAngles.z);
+            hand.orientation =
+                MatrixFromEulerDegrees(hand.orientationAngles.x, hand.orientationAngles.y, hand.orientationAngles.z);
             hand.EnterState(Approach);
         }
 
@@ -169,8 +170,8 @@ TEST_F(Partners, StayOnTheirSideOfThePlaneBetweenThem)
         }
         EXPECT_TRUE(reach.met && reach.revealed) << "the pair never played";
         // Both reaches and the fingertip are in units of the hand's size.
-        std::printf("1:%.4g %s vs %s: approach %+.3f, shake and reveal %+.3f (of size; fingertip %.3f)\n",
-                    c.sizeRatio, names[c.first], names[c.second], reach.approach, reach.meeting, fingertip);
+        std::printf("1:%.4g %s vs %s: approach %+.3f, shake and reveal %+.3f (of size; fingertip %.3f)\n", c.sizeRatio,
+                    names[c.first], names[c.second], reach.approach, reach.meeting, fingertip);
         EXPECT_LE(reach.meeting, 0.0) << "1:" << c.sizeRatio << ' ' << names[c.first] << " vs " << names[c.second];
         EXPECT_LE(reach.approach, fingertip)
             << "1:" << c.sizeRatio << ' ' << names[c.first] << " vs " << names[c.second];

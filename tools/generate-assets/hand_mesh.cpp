@@ -30,14 +30,14 @@ static double RingSin(int k)
 // Two sides and RIM_SPAN on the back and the palm side for each finger.
 static constexpr int PALM_COLUMNS = 2 + 8 * RIM_SPAN;
 static constexpr int PALM_SIDE_COLUMN = 1 + 4 * RIM_SPAN;  // the little finger's side
-static constexpr int PALM_RINGS = 5;  // wrist ring to the last ring before the knuckles
+static constexpr int PALM_RINGS = 5;                       // wrist ring to the last ring before the knuckles
 // The forearm narrows from the wrist and ends in a half ellipsoid: its
 // rings' vertex counts, half-widths, half-heights and places along -z, and
 // the end's point.
 static constexpr int ARM_RINGS = 6;
 static constexpr int ARM_COLUMNS[ARM_RINGS] = {20, 18, 16, 14, 10, 6};
-static const Vec3 ARM_RADII[ARM_RINGS] = {{12.0, 8.5, -8.0},  {11.2, 8.0, -20.0}, {10.4, 7.4, -30.0},
-                                          {9.0, 6.4, -35.0},  {6.2, 4.4, -39.6},  {3.2, 2.3, -41.4}};
+static const Vec3 ARM_RADII[ARM_RINGS] = {{12.0, 8.5, -8.0}, {11.2, 8.0, -20.0}, {10.4, 7.4, -30.0},
+                                          {9.0, 6.4, -35.0}, {6.2, 4.4, -39.6},  {3.2, 2.3, -41.4}};
 static constexpr double ARM_END = -42.0;
 
 // --- texture layout -------------------------------------------------------
@@ -239,8 +239,10 @@ Vec3 PalmPoint(Vec3 rim, int column, double along)
         p.y -= 3.0 * bump;
     else
         p.x += (rim.x > 0.0 ? 1.0 : -1.0) * 0.8 * bump;
-    // The ball of the thumb swells the palm side next to the thumb.
-    const bool thenar = (column >= PALM_COLUMNS - 4 - (RIM_SPAN + 1) / 2 || column == 0) && along > 0.1 && along < 0.7;
+    // The ball of the thumb swells the palm side next to the thumb: under
+    // the index finger and a little beyond.
+    const int thenarFrom = PALM_COLUMNS - RIM_SPAN - 2;
+    const bool thenar = (column >= thenarFrom || column == 0) && along > 0.1 && along < 0.7;
     if (thenar)
         p.y -= 1.6 * ExactSin(PI * (along - 0.1) / 0.6) * (column == 0 ? 0.5 : 1.0);
     return p;

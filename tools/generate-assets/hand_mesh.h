@@ -15,7 +15,7 @@ struct HandTriangle {
     int vertices[3] = {0, 0, 0};    // counter-clockwise seen from outside
     double s[3] = {0.0, 0.0, 0.0};  // texture x, 0 at the picture's left
     double t[3] = {0.0, 0.0, 0.0};  // texture y, 0 at the picture's top
-    Vec3 normals[3];  // the vertices' shared, smooth normals
+    Vec3 normals[3];                // the vertices' shared, smooth normals
 };
 
 struct HandMesh {

@@ -61,7 +61,7 @@ std::vector<std::uint8_t> WriteHandModel(const HandMesh& mesh)
         for (double t : tri.t)
             out.F32(Quantize(t));
         out.U8(1);  // smoothing group: one smooth surface
-        out.U8(0);                   // group
+        out.U8(0);  // group
     }
 
     out.U16(1);
