@@ -193,8 +193,8 @@ TEST(MeshInstance, EmbeddedModel)
     ASSERT_TRUE(instance.IsUsable());
     ASSERT_EQ(instance.groups.Size(), 1);
     const MeshGroup& group = instance.groups[0];
-    EXPECT_EQ(group.triangleCount, 1742);
-    EXPECT_EQ(group.vertexCount, 1116);
+    EXPECT_EQ(group.triangleCount, 1254);
+    EXPECT_EQ(group.vertexCount, 855);
     EXPECT_EQ(group.materialIndex, 0);
     MeshGroup linear = LinearWeld(model, model.groups[0]);
     ExpectSameGroup(group, linear, group.triangleCount, "embedded model");

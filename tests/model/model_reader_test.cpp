@@ -298,8 +298,8 @@ TEST(ModelReader, EmbeddedModel)
     int32_t version;
     std::memcpy(&version, resource.data + 10, 4);
     EXPECT_EQ(version, 4);
-    EXPECT_EQ(model.vertices.Size(), 873);
-    EXPECT_EQ(model.triangles.Size(), 1742);
+    EXPECT_EQ(model.vertices.Size(), 629);
+    EXPECT_EQ(model.triangles.Size(), 1254);
     ASSERT_EQ(model.groups.Size(), 1);
     EXPECT_EQ(model.groups[0].triangleIndices.Size(), model.triangles.Size());
     EXPECT_EQ(model.groups[0].materialIndex, 0);

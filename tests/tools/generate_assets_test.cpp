@@ -532,6 +532,15 @@ TEST(GenerateAssets, HandIsOneClosedOutwardFacingSurface)
     }
     EXPECT_GT(volume, 10000.0);
     EXPECT_GT(agreeing, int(h.triangles.size() * 98 / 100));
+    // One smooth surface, with no hard edge anywhere (such as a flat cut end
+    // would need): every corner of a vertex carries the same normal.
+    std::map<int, std::array<float, 3>> vertexNormal;
+    for (std::size_t i = 0; i < h.triangles.size(); ++i)
+        for (int k = 0; k < 3; ++k) {
+            const std::array<float, 3> n = {h.normals[i][3 * k], h.normals[i][3 * k + 1], h.normals[i][3 * k + 2]};
+            const auto [first, added] = vertexNormal.emplace(h.triangles[i][k], n);
+            EXPECT_TRUE(added || first->second == n) << "vertex " << h.triangles[i][k] << " has a crease";
+        }
     for (int joint : h.vertexJoints) {
         ASSERT_GE(joint, 0);
         ASSERT_LT(joint, 21);

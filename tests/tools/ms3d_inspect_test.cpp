@@ -38,10 +38,10 @@ TEST(Ms3dInspect, SummarisesTheEmbeddedModel)
     const ProgramRun run = Inspect(model, false);
     ASSERT_EQ(run.status, 0) << run.out;
     for (const char* line :
-         {"version: 4\n", "vertices: 873\n", "triangles: 1742\n", "materials: 1\n", "  0 Material01: mode 0",
+         {"version: 4\n", "vertices: 629\n", "triangles: 1254\n", "materials: 1\n", "  0 Material01: mode 0",
           "animation: 24 frames per second, 90 frames, 3750 ms\n", "joints: 21\n",
           "  0 wrist: 90 rotation keys, 90 translation keys\n", "    1 thumb0: ", "      2 thumb1: ", "    20 arm: ",
-          "welded vertices: 1116 (per group: 1116)\n", "after the last joint: 20 bytes\n", "  comment sub-version 1\n",
+          "welded vertices: 855 (per group: 855)\n", "after the last joint: 20 bytes\n", "  comment sub-version 1\n",
           "  comments: 0 on groups, 0 on materials, 0 on joints, model comment no\n"})
         EXPECT_TRUE(Contains(run.out, line)) << "missing: " << line << "\n" << run.out;
     EXPECT_FALSE(Contains(run.out, "warning"));

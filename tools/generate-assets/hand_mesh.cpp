@@ -9,7 +9,8 @@
 // the tube's tip, so every strip between two rings faces outward.
 
 // Twelve around a finger: enough that a finger filling the screen shows no
-// facets, few enough that the whole hand stays under a thousand vertices.
+// facets. Along the fingers the rings sit only where the shape changes, so
+// that a hand costs little more to skin and draw than one of eight a ring.
 static constexpr int RING = 12;
 static constexpr int QUARTER = RING / 4;
 // Vertices of one finger ring on the back (and on the palm side) between its
@@ -30,14 +31,14 @@ static double RingSin(int k)
 // Two sides and RIM_SPAN on the back and the palm side for each finger.
 static constexpr int PALM_COLUMNS = 2 + 8 * RIM_SPAN;
 static constexpr int PALM_SIDE_COLUMN = 1 + 4 * RIM_SPAN;  // the little finger's side
-static constexpr int PALM_RINGS = 5;                       // wrist ring to the last ring before the knuckles
+static constexpr int PALM_RINGS = 4;                       // wrist ring to the last ring before the knuckles
 // The forearm narrows from the wrist and ends in a half ellipsoid: its
 // rings' vertex counts, half-widths, half-heights and places along -z, and
 // the end's point.
-static constexpr int ARM_RINGS = 6;
-static constexpr int ARM_COLUMNS[ARM_RINGS] = {20, 18, 16, 14, 10, 6};
-static const Vec3 ARM_RADII[ARM_RINGS] = {{12.0, 8.5, -8.0}, {11.2, 8.0, -20.0}, {10.4, 7.4, -30.0},
-                                          {9.0, 6.4, -35.0}, {6.2, 4.4, -39.6},  {3.2, 2.3, -41.4}};
+static constexpr int ARM_RINGS = 5;
+static constexpr int ARM_COLUMNS[ARM_RINGS] = {14, 12, 10, 8, 6};
+static const Vec3 ARM_RADII[ARM_RINGS] = {
+    {12.0, 8.5, -8.0}, {10.6, 7.6, -26.0}, {9.0, 6.4, -35.0}, {6.2, 4.4, -39.6}, {3.2, 2.3, -41.4}};
 static constexpr double ARM_END = -42.0;
 
 // --- texture layout -------------------------------------------------------
@@ -201,16 +202,15 @@ FingerLayout LayoutFinger(int finger, const std::vector<Frame>& rest)
             continue;
         }
         const bool last = segment + 1 == shape.jointCount;
-        // The joint ring with its knuckle, then rings that hold the
-        // segment's shape; the one close before the next joint keeps the
-        // bend's stretch to a short strip.
+        // The joint ring with its knuckle and one close before the next
+        // joint, which keeps the bend's stretch to a short strip; between
+        // them the segment is straight. The last segment rounds off into
+        // the tip.
         station(0.0, segment == 0 ? r : r * 1.06, segment == 0 ? 0.12 : 0.1);
         if (last) {
-            station(0.4, r);
-            station(0.72, r * 0.96);
-            station(0.88, r * 0.74);
+            station(0.5, r * 0.98);
+            station(0.86, r * 0.74);
         } else {
-            station(0.42, r);
             station(0.86, r * 0.98);
         }
     }
@@ -404,7 +404,7 @@ HandMesh BuildHandMesh()
     auto armUv = [](int count, double along) {
         return [count, along](int k) { return TubeToSkin(FINGER_COUNT, 8.0 * k / count, along); };
     };
-    const double armPlace[ARM_RINGS] = {0.25, 0.55, 0.75, 0.85, 0.93, 0.97};
+    const double armPlace[ARM_RINGS] = {0.25, 0.65, 0.85, 0.93, 0.97};
     b.Stitch(armRings[0], palm[0], armUv(ARM_COLUMNS[0], armPlace[0]), armUv(PALM_COLUMNS, 0.0));
     for (int a = 1; a < ARM_RINGS; ++a)
         b.Stitch(armRings[a], armRings[a - 1], armUv(ARM_COLUMNS[a], armPlace[a]),
