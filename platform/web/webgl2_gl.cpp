@@ -138,10 +138,13 @@ struct Uniforms {
     float normalMatrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 };
 
-// An index array drawn before: its buffer, a copy of the indices uploaded,
-// and the vertices they reach.
-struct IndexBuffer {
-    GLuint buffer = 0;
+// The buffers of an index array drawn before (in the module, one group of a
+// hand): the indices and a copy of them as uploaded, the vertices they reach,
+// and a vertex buffer of its own that each draw fills again, so that no
+// buffer the previous draws still read is written.
+struct DrawBuffers {
+    GLuint indexBuffer = 0;
+    GLuint vertexBuffer = 0;
     std::vector<uint16_t> indices;
     uint32_t vertexCount = 0;
 };
@@ -213,11 +216,11 @@ struct GlState {
     Uniforms uniforms;
 
     // The buffers, kept from frame to frame.
-    GLuint vertexBuffer = 0;
     GLuint immediateBuffer = 0;
     Layout layout = NO_LAYOUT;
+    GLuint layoutBuffer = 0;
     bool arrayEnabled[4] = {false, false, false, false};
-    std::unordered_map<const void*, IndexBuffer> indexBuffers;
+    std::unordered_map<const void*, DrawBuffers> drawBuffers;
     std::vector<float> packed;
 };
 
@@ -466,13 +469,15 @@ void EnableArray(GLuint attribute, bool on)
     (on ? emscripten_glEnableVertexAttribArray : emscripten_glDisableVertexAttribArray)(attribute);
 }
 
-void UseLayout(Layout layout)
+// Points the attributes at the buffer, laid out as given.
+void UseLayout(Layout layout, GLuint buffer)
 {
-    if (Gl.layout == layout)
+    if (Gl.layout == layout && Gl.layoutBuffer == buffer)
         return;
     Gl.layout = layout;
+    Gl.layoutBuffer = buffer;
+    emscripten_glBindBuffer(GL_ARRAY_BUFFER, buffer);
     if (layout == PACKED_LAYOUT) {
-        emscripten_glBindBuffer(GL_ARRAY_BUFFER, Gl.vertexBuffer);
         constexpr GLsizei stride = PACKED_FLOATS * sizeof(float);
         emscripten_glVertexAttribPointer(POSITION_ATTRIBUTE, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
         emscripten_glVertexAttribPointer(NORMAL_ATTRIBUTE, 3, GL_FLOAT, GL_FALSE, stride,
@@ -481,7 +486,6 @@ void UseLayout(Layout layout)
                                          reinterpret_cast<const void*>(6 * sizeof(float)));
         EnableArray(COLOUR_ATTRIBUTE, false);
     } else {
-        emscripten_glBindBuffer(GL_ARRAY_BUFFER, Gl.immediateBuffer);
         constexpr GLsizei stride = IMMEDIATE_FLOATS * sizeof(float);
         emscripten_glVertexAttribPointer(POSITION_ATTRIBUTE, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
         emscripten_glVertexAttribPointer(NORMAL_ATTRIBUTE, 3, GL_FLOAT, GL_FALSE, stride,
@@ -507,29 +511,23 @@ void UseArray(GLuint attribute, bool fromArray, const float* current, int size)
         emscripten_glVertexAttrib2f(attribute, current[0], current[1]);
 }
 
-void CreateBuffers()
+// The buffers for a draw's indices: those made before for them, their
+// indices uploaded again when they are new or have changed.
+const DrawBuffers& FindDrawBuffers(const GLushort* indices, GLsizei count)
 {
-    if (Gl.vertexBuffer)
-        return;
-    emscripten_glGenBuffers(1, &Gl.vertexBuffer);
-    emscripten_glGenBuffers(1, &Gl.immediateBuffer);
-}
-
-// The index buffer for a draw's indices: the one made before for them, or a
-// new one when they are new or have changed.
-const IndexBuffer& FindIndexBuffer(const GLushort* indices, GLsizei count)
-{
-    IndexBuffer& entry = Gl.indexBuffers[indices];
-    if (entry.buffer && entry.indices.size() == size_t(count) &&
+    DrawBuffers& entry = Gl.drawBuffers[indices];
+    if (entry.indexBuffer && entry.indices.size() == size_t(count) &&
         std::memcmp(entry.indices.data(), indices, count * sizeof(GLushort)) == 0)
         return entry;
-    if (!entry.buffer)
-        emscripten_glGenBuffers(1, &entry.buffer);
+    if (!entry.indexBuffer) {
+        emscripten_glGenBuffers(1, &entry.indexBuffer);
+        emscripten_glGenBuffers(1, &entry.vertexBuffer);
+    }
     entry.indices.assign(indices, indices + count);
     entry.vertexCount = 0;
     for (GLushort index : entry.indices)
         entry.vertexCount = std::max(entry.vertexCount, uint32_t(index) + 1);
-    emscripten_glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, entry.buffer);
+    emscripten_glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, entry.indexBuffer);
     emscripten_glBufferData(GL_ELEMENT_ARRAY_BUFFER, count * sizeof(GLushort), indices, GL_STATIC_DRAW);
     return entry;
 }
@@ -976,9 +974,10 @@ void glEnd()
         IMMEDIATE_FLOATS;
     if (count == 0)
         return;
-    CreateBuffers();
+    if (!Gl.immediateBuffer)
+        emscripten_glGenBuffers(1, &Gl.immediateBuffer);
     PrepareProgram();
-    UseLayout(IMMEDIATE_LAYOUT);
+    UseLayout(IMMEDIATE_LAYOUT, Gl.immediateBuffer);
     EnableArray(NORMAL_ATTRIBUTE, true);
     EnableArray(TEX_COORD_ATTRIBUTE, true);
     emscripten_glBufferData(GL_ARRAY_BUFFER, count * IMMEDIATE_FLOATS * sizeof(float), source, GL_STREAM_DRAW);
@@ -1024,19 +1023,18 @@ void glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indic
 {
     if (count <= 0 || type != GL_UNSIGNED_SHORT || !indices || !Gl.vertexArray.enabled || !Gl.vertexArray.pointer)
         return;
-    CreateBuffers();
-    const IndexBuffer& entry = FindIndexBuffer(static_cast<const GLushort*>(indices), count);
+    const DrawBuffers& entry = FindDrawBuffers(static_cast<const GLushort*>(indices), count);
     Gl.packed.resize(size_t(entry.vertexCount) * PACKED_FLOATS);
     CopyArray(Gl.vertexArray, 3, 0, entry.vertexCount);
     CopyArray(Gl.normalArray, 3, 3, entry.vertexCount);
     CopyArray(Gl.texCoordArray, 2, 6, entry.vertexCount);
     PrepareProgram();
-    UseLayout(PACKED_LAYOUT);
+    UseLayout(PACKED_LAYOUT, entry.vertexBuffer);
     UseArray(NORMAL_ATTRIBUTE, Gl.normalArray.enabled && Gl.normalArray.pointer, Gl.normal, 3);
     UseArray(TEX_COORD_ATTRIBUTE, Gl.texCoordArray.enabled && Gl.texCoordArray.pointer, Gl.texCoord, 2);
     emscripten_glVertexAttrib4f(COLOUR_ATTRIBUTE, Gl.colour.c[0], Gl.colour.c[1], Gl.colour.c[2], Gl.colour.c[3]);
     emscripten_glBufferData(GL_ARRAY_BUFFER, Gl.packed.size() * sizeof(float), Gl.packed.data(), GL_STREAM_DRAW);
-    emscripten_glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, entry.buffer);
+    emscripten_glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, entry.indexBuffer);
     emscripten_glDrawElements(mode, count, GL_UNSIGNED_SHORT, nullptr);
 }
 
