@@ -165,9 +165,9 @@ class PageTest(unittest.TestCase):
         self.assertGreater(coloured, 1000)
 
     def test_frames_match_the_linux_render(self):
-        # The emulation's shaders and the shims against Mesa's fixed-function
-        # pipeline: lighting, colour material, texture-coordinate generation,
-        # 35-byte vertices, quads and the view. Frame 110 of seed 7, drawn
+        # The page's WebGL 2 shaders against Mesa's fixed-function pipeline:
+        # lighting, colour material, texture-coordinate generation, 35-byte
+        # vertices, quads and the view. Frame 110 of seed 7, drawn
         # plainly by both (the page does not anti-alias).
         cases = [("", [], -1), ("&background=1&skin-tones=1", ["--background", "--skin-tones"], -1),
                  ("&show-fps", ["--show-fps"], -1), ("", [], 20)]
