@@ -1,6 +1,5 @@
-// The browser's OpenGL is an emulation of 1.1 over WebGL: it offers no
-// framebuffer objects to a host, so the page draws plainly (the browser
-// smooths the canvas as it is set to).
+// The browser's OpenGL is the module's 1.1 calls drawn with WebGL 2: it
+// offers no framebuffer objects to a host, so the page draws plainly.
 #include "kit/multisample.h"
 
 GlFunction FindGlFunction(const char*)

@@ -1,6 +1,5 @@
 #include "kit/web/page_context.h"
 
-#include <GL/glut.h>
 #include <emscripten/html5.h>
 
 #include <cstdio>
@@ -13,14 +12,27 @@ constexpr char CANVAS[] = "#canvas";
 
 }  // namespace
 
-// The emulation is set up for a context that GLUT makes; a context made
-// through the HTML5 interface alone leaves it unset.
+// One WebGL 2 context for the page's life: a later run takes it again. It
+// has a depth buffer and no alpha, stencil or multisampling, as the desktop
+// hosts' plain frames.
 bool CreatePageContext(int width, int height)
 {
+    static EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
     SetCanvasSize(width, height);
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
-    if (glutCreateWindow("Knucklebrawl") == 0) {
-        std::fprintf(stderr, "knucklebrawl: this browser offers no WebGL\n");
+    if (context == 0) {
+        EmscriptenWebGLContextAttributes attributes;
+        emscripten_webgl_init_context_attributes(&attributes);
+        attributes.alpha = EM_FALSE;
+        attributes.depth = EM_TRUE;
+        attributes.stencil = EM_FALSE;
+        attributes.antialias = EM_FALSE;
+        attributes.majorVersion = 2;
+        attributes.minorVersion = 0;
+        context = emscripten_webgl_create_context(CANVAS, &attributes);
+    }
+    if (context <= 0 || emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
+        context = 0;
+        std::fprintf(stderr, "knucklebrawl: this browser offers no WebGL 2\n");
         return false;
     }
     return true;

@@ -61,10 +61,11 @@ DRAW_COUNTER = """
 (() => {
   let draws = 0;
   window.drawsPerFrame = [];
-  for (const name of ['drawElements', 'drawArrays']) {
-    const draw = WebGLRenderingContext.prototype[name];
-    WebGLRenderingContext.prototype[name] = function(...args) { draws++; return draw.apply(this, args); };
-  }
+  for (const context of [WebGLRenderingContext, WebGL2RenderingContext])
+    for (const name of ['drawElements', 'drawArrays']) {
+      const draw = context.prototype[name];
+      context.prototype[name] = function(...args) { draws++; return draw.apply(this, args); };
+    }
   const request = window.requestAnimationFrame.bind(window);
   window.requestAnimationFrame = callback => request(time => {
     callback(time);
@@ -140,11 +141,13 @@ class PageTest(unittest.TestCase):
     def hide_form(self, page):
         page.evaluate("document.getElementById('settings').style.visibility = 'hidden'")
 
-    def test_page_loads_without_errors(self):
-        page = self.open("?seed=3")
+    def test_page_loads_without_errors_or_warnings(self):
+        # Loading, then a few seconds of frames, with the background and the
+        # frame rate: every kind of draw the page makes.
+        page = self.open("?seed=3&background=1&show-fps")
         page.wait_for(f"{FRAMES_DRAWN} >= 60")
-        self.browser.pump(1.0)
-        self.assertEqual(page.errors(), [])
+        self.browser.pump(3.0)
+        self.assertEqual([(kind, text) for kind, text in page.console if kind in ("error", "warning")], [])
         self.assertTrue(page.evaluate("document.getElementById('error').hidden"))
         self.assertGreater(page.evaluate("Module._KbFramesDrawn()"), 60)
 
@@ -162,9 +165,9 @@ class PageTest(unittest.TestCase):
         self.assertGreater(coloured, 1000)
 
     def test_frames_match_the_linux_render(self):
-        # The emulation's shaders and the shims against Mesa's fixed-function
-        # pipeline: lighting, colour material, texture-coordinate generation,
-        # 35-byte vertices, quads and the view. Frame 110 of seed 7, drawn
+        # The page's WebGL 2 shaders against Mesa's fixed-function pipeline:
+        # lighting, colour material, texture-coordinate generation, 35-byte
+        # vertices, quads and the view. Frame 110 of seed 7, drawn
         # plainly by both (the page does not anti-alias).
         cases = [("", [], -1), ("&background=1&skin-tones=1", ["--background", "--skin-tones"], -1),
                  ("&show-fps", ["--show-fps"], -1), ("", [], 20)]
