@@ -237,21 +237,21 @@ bool ParseHostOptions(int argc, const char* const* argv, const char* daemonWindo
 
 std::string HostUsage()
 {
-    return "Usage: knucklebrawl [OPTION]...\n"
-           "Runs the Knucklebrawl screensaver in a window; ends on a key, a mouse button\n"
-           "or a mouse move.\n"
-           "\n"
-           "Where it draws:\n" +
-        OptionHelp(ON_LINUX, HelpSection::Draws) +
-        "\n"
-        "How it runs:\n" +
-        OptionHelp(ON_LINUX, HelpSection::Runs) +
-        "\n"
-        "The scene, for this run only (the settings file is left as it is):\n" +
-        OptionHelp(ON_LINUX, HelpSection::Scene) +
-        "\n"
-        "Other modes:\n" +
-        OptionHelp(ON_LINUX, HelpSection::Modes) +
+    const struct {
+        HelpSection section;
+        const char* heading;
+    } sections[] = {
+        {HelpSection::Draws, "Where it draws:"},
+        {HelpSection::Runs, "How it runs:"},
+        {HelpSection::Scene, "The scene, for this run only (the settings file is left as it is):"},
+        {HelpSection::Modes, "Other modes:"},
+    };
+    std::string usage = "Usage: knucklebrawl [OPTION]...\n"
+                        "Runs the Knucklebrawl screensaver in a window; ends on a key, a mouse button\n"
+                        "or a mouse move.\n";
+    for (const auto& part : sections)
+        usage += "\n" + std::string(part.heading) + "\n" + OptionHelp(ON_LINUX, part.section);
+    return usage +
         "\n"
         "Screensaver daemons may use one dash: -root, -window-id, -delay, -hands,\n"
         "-hand-size, -background, -no-background, -skin-tones, -no-skin-tones,\n"
