@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kit/command_line.h"
+#include "kit/run_options.h"
 
 // Settings a host fixes for one run over the stored ones. The module applies
 // them after reading its settings and never writes them back.
@@ -28,15 +29,9 @@ struct RunDescription {
     std::optional<bool> antialias;  // else the host's default (kit/multisample.h)
 };
 
-// The options every program reads into a RunDescription, with their
-// limits. A program lists the ones it takes among its own rules.
-inline constexpr long long MAX_DELAY_MICROSECONDS = 10000000;  // ten seconds
-inline constexpr int MAX_FRAME_RATE_CAP = 1000;
-inline constexpr double MAX_FIXED_FPS = 10000.0;
-
-// Whether the option is one of them: --seed, --hands, --hand-size,
-// --background, --no-background, --skin-tones, --no-skin-tones, --stats,
-// --show-fps, --delay, --max-fps, --fps, --antialias, --no-antialias.
+// The options every program reads into a RunDescription (the rows of
+// kit/run_options.h that describe the run). A program takes the ones its
+// rows give it.
 bool IsRunOption(const GivenOption& option);
 // Applies one of them. False, with the reason in *error, for a bad value.
 bool ApplyRunOption(const GivenOption& option, RunDescription* description, std::string* error);

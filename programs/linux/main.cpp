@@ -99,7 +99,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (options.mode == HostMode::Help) {
-        std::fputs(HOST_USAGE, stdout);
+        std::fputs(HostUsage().c_str(), stdout);
         return FinishStandardOutput(0);
     }
     if (options.run.modulePath.empty()) {

@@ -9,74 +9,6 @@
 
 #include "contract/host_channel.h"
 
-const char HOST_USAGE[] = "Usage: knucklebrawl [OPTION]...\n"
-                          "Runs the Knucklebrawl screensaver in a window; ends on a key, a mouse button\n"
-                          "or a mouse move.\n"
-                          "\n"
-                          "Where it draws:\n"
-                          "  --fullscreen            cover the whole screen\n"
-                          "  --size WxH              window or image size (window 1024x768 or what fits\n"
-                          "                          the screen, --render 640x480)\n"
-                          "  --window-id ID          draw into the existing X window ID (decimal or 0x\n"
-                          "                          hex); only SIGINT, SIGTERM or the window's end stop\n"
-                          "                          it\n"
-                          "  --root                  draw on the root window (or $XSCREENSAVER_WINDOW\n"
-                          "                          when set)\n"
-                          "  --display NAME          the X display to draw on (default $DISPLAY); one\n"
-                          "                          that cannot be reached is an error\n"
-                          "\n"
-                          "How it runs:\n"
-                          "  --max-fps N             cap the window's frame rate (default 60; 0: none)\n"
-                          "  --delay MICROSECONDS    pause this long after every frame (default 0; 30000\n"
-                          "                          in a given window or the root window, as\n"
-                          "                          screensaver daemons have it)\n"
-                          "  --show-fps              show the frame rate in a corner\n"
-                          "  --antialias, --no-antialias\n"
-                          "                          smooth edges with 4 samples a pixel, or not\n"
-                          "                          (default: on for --render; in a window on where the\n"
-                          "                          renderer is a graphics processor, off where it is\n"
-                          "                          software, which pays dearly for it)\n"
-                          "  --stats                 print frame-time statistics when the run ends\n"
-                          "  --seed S                fix the random seed (0 to 4294967295) for a\n"
-                          "                          reproducible run\n"
-                          "  --module PATH           load this module library instead of the installed\n"
-                          "                          one\n"
-                          "\n"
-                          "The scene, for this run only (the settings file is left as it is):\n"
-                          "  --hands N               hands in the crowd (1 to 1000)\n"
-                          "  --hand-size P           hand size in percent (1 to 1000)\n"
-                          "  --background, --no-background\n"
-                          "                          the plasma background box on or off\n"
-                          "  --skin-tones, --no-skin-tones\n"
-                          "                          skin textures instead of coloured hands, or not\n"
-                          "\n"
-                          "Other modes:\n"
-                          "  --render DIR --frames N draw N frames without a display into\n"
-                          "                          DIR/frame-NNNN.png and a contact sheet DIR/sheet.png\n"
-                          "                          of the game's moments (the frames and sheet of an\n"
-                          "                          earlier run there are removed first)\n"
-                          "  --animation FILE        with --render, also write the run as an animated\n"
-                          "                          WebP picture, FILE (15 frames a second at most)\n"
-                          "  --fps F                 frames per simulated second for --render (default\n"
-                          "                          30) and --simulate (default 60)\n"
-                          "  --simulate SECONDS      run the game without a display and print its events\n"
-                          "  --settings              open the settings dialog\n"
-                          "  --version               print the program's and the module's version\n"
-                          "  --help                  print this help\n"
-                          "\n"
-                          "Screensaver daemons may use one dash: -root, -window-id, -delay, -hands,\n"
-                          "-hand-size, -background, -no-background, -skin-tones, -no-skin-tones,\n"
-                          "-display, -fps for --show-fps, -window for a window of its own and -h for\n"
-                          "--help; -visual VISUAL, -install and -noinstall are accepted and ignored (the\n"
-                          "window's own visual and colour map are always used).\n"
-                          "Without --window-id, --root, --fullscreen or --size, a window id in\n"
-                          "$XSCREENSAVER_WINDOW is drawn into.\n"
-                          "Without a display (none set, or $DISPLAY unreachable) the window mode renders\n"
-                          "12 seconds (360 frames) into ./knucklebrawl-frames, with the animation\n"
-                          "run.webp there.\n"
-                          "Settings are read from $XDG_CONFIG_HOME/Grommetworks/KBRWL (default\n"
-                          "~/.config).\n";
-
 namespace {
 
 constexpr int MAX_SIDE = 16384;
@@ -95,62 +27,9 @@ constexpr unsigned Bit(HostMode mode)
 }
 
 constexpr unsigned WINDOW = Bit(Window), RENDER = Bit(Render), SIMULATE = Bit(Simulate);
-constexpr unsigned RUNS = WINDOW | RENDER | SIMULATE;
 
-const OptionRule OPTION_RULES[] = {
-    {"--render", true},
-    {"--simulate", true},
-    {"--settings"},
-    {"--help"},
-    {"--version"},
-    {"--fullscreen", false, WINDOW},
-    {"--window", false, WINDOW},
-    {"--window-id", true, WINDOW},
-    {"--root", false, WINDOW},
-    {"--display", true, WINDOW | Bit(Settings)},
-    {"--visual", true, WINDOW},
-    {"--install", false, WINDOW},
-    {"--noinstall", false, WINDOW},
-    {"--max-fps", true, WINDOW},
-    {"--size", true, WINDOW | RENDER},
-    {"--delay", true, WINDOW | RENDER},
-    {"--show-fps", false, WINDOW | RENDER},
-    {"--antialias", false, WINDOW | RENDER},
-    {"--no-antialias", false, WINDOW | RENDER},
-    {"--stats", false, RUNS},
-    {"--hands", true, RUNS},
-    {"--hand-size", true, RUNS},
-    {"--background", false, RUNS},
-    {"--no-background", false, RUNS},
-    {"--skin-tones", false, RUNS},
-    {"--no-skin-tones", false, RUNS},
-    {"--frames", true, RENDER},
-    {"--animation", true, RENDER},
-    {"--fps", true, RENDER | SIMULATE},
-    {"--seed", true, RUNS},
-    {"--module", true, RUNS | Bit(Settings) | Bit(Version)},
-};
-
-// The one-dash spellings of screensaver daemons, and what they stand for.
-// "-fps" is the daemon's frame-rate display; "--fps" sets a headless rate.
-const OptionSpelling DAEMON_SPELLINGS[] = {
-    {"-root", "--root"},
-    {"-window", "--window"},
-    {"-window-id", "--window-id"},
-    {"-display", "--display"},
-    {"-visual", "--visual"},
-    {"-install", "--install"},
-    {"-noinstall", "--noinstall"},
-    {"-delay", "--delay"},
-    {"-fps", "--show-fps"},
-    {"-h", "--help"},
-    {"-hands", "--hands"},
-    {"-hand-size", "--hand-size"},
-    {"-background", "--background"},
-    {"-no-background", "--no-background"},
-    {"-skin-tones", "--skin-tones"},
-    {"-no-skin-tones", "--no-skin-tones"},
-};
+// The program's modes, for the runs of the table of options.
+constexpr unsigned MODES_OF_RUNS[RUN_KIND_COUNT] = {WINDOW, RENDER, SIMULATE, Bit(Settings), Bit(Version)};
 
 bool Named(const GivenOption& option, const char* name)
 {
@@ -211,14 +90,13 @@ bool ApplyHostOption(const GivenOption& option, HostOptions* options, std::strin
 {
     const std::string name = option.rule->name;
     const std::string& value = option.value;
-    long long number = 0;
+    double number = 0.0;
+    if (!ReadOptionValue(option, &number, error))
+        return false;
     if (name == "--render") {
-        if (value.empty())
-            return OptionError(error, "--render needs a folder");
         options->renderFolder = value;
     } else if (name == "--simulate") {
-        if (!ParsePositiveNumber(value, 1e300, &options->seconds))
-            return OptionError(error, ValueMessage(option, "a number of seconds above 0"));
+        options->seconds = number;
     } else if (name == "--fullscreen") {
         options->fullscreen = true;
     } else if (name == "--window-id") {
@@ -228,24 +106,16 @@ bool ApplyHostOption(const GivenOption& option, HostOptions* options, std::strin
     } else if (name == "--root") {
         options->target = WindowTarget::RootWindow;
     } else if (name == "--display") {
-        if (value.empty())
-            return OptionError(error, "--display needs a display name");
         options->display = value;
     } else if (name == "--size") {
         if (!ParseSize(value, &options->width, &options->height))
             return OptionError(error, ValueMessage(option, "WxH, e.g. 640x480"));
         options->sizeGiven = true;
     } else if (name == "--animation") {
-        if (value.empty())
-            return OptionError(error, "--animation needs a file name");
         options->animationPath = value;
     } else if (name == "--frames") {
-        if (!ParseWholeNumber(value, 1, RENDER_MAX_FRAMES, &number))
-            return OptionError(error, ValueMessage(option, "1 to " + std::to_string(RENDER_MAX_FRAMES)));
         options->frames = int(number);
     } else if (name == "--module") {
-        if (value.empty())
-            return OptionError(error, "--module needs a path");
         // A path the user gives is a path, never a name for the library
         // search: "mymod.so" is the one in the current folder.
         options->run.modulePath = value.find('/') == std::string::npos ? "./" + value : value;
@@ -301,9 +171,10 @@ bool ParseHostOptions(int argc, const char* const* argv, const char* daemonWindo
                       std::string* error)
 {
     *options = HostOptions{};
+    static const std::vector<OptionRule> rules = OptionRulesFor(ON_LINUX, MODES_OF_RUNS);
+    static const std::vector<OptionSpelling> spellings = OneDashSpellings();
     std::vector<GivenOption> given;
-    if (!CollectOptions(std::span(argv + 1, size_t(argc > 0 ? argc - 1 : 0)), OPTION_RULES, DAEMON_SPELLINGS, &given,
-                        error))
+    if (!CollectOptions(std::span(argv + 1, size_t(argc > 0 ? argc - 1 : 0)), rules, spellings, &given, error))
         return false;
     // The mode first, so that each option can be judged by it. Asking for
     // help or the version wins over everything else.
@@ -362,4 +233,36 @@ bool ParseHostOptions(int argc, const char* const* argv, const char* daemonWindo
     if (options->mode == Window && options->target != WindowTarget::OwnWindow && !delayGiven)
         options->run.delayMicroseconds = DAEMON_DEFAULT_DELAY;
     return true;
+}
+
+std::string HostUsage()
+{
+    const struct {
+        HelpSection section;
+        const char* heading;
+    } sections[] = {
+        {HelpSection::Draws, "Where it draws:"},
+        {HelpSection::Runs, "How it runs:"},
+        {HelpSection::Scene, "The scene, for this run only (the settings file is left as it is):"},
+        {HelpSection::Modes, "Other modes:"},
+    };
+    std::string usage = "Usage: knucklebrawl [OPTION]...\n"
+                        "Runs the Knucklebrawl screensaver in a window; ends on a key, a mouse button\n"
+                        "or a mouse move.\n";
+    for (const auto& part : sections)
+        usage += "\n" + std::string(part.heading) + "\n" + OptionHelp(ON_LINUX, part.section);
+    return usage +
+        "\n"
+        "Screensaver daemons may use one dash: -root, -window-id, -delay, -hands,\n"
+        "-hand-size, -background, -no-background, -skin-tones, -no-skin-tones,\n"
+        "-display, -fps for --show-fps, -window for a window of its own and -h for\n"
+        "--help; -visual VISUAL, -install and -noinstall are accepted and ignored (the\n"
+        "window's own visual and colour map are always used).\n"
+        "Without --window-id, --root, --fullscreen or --size, a window id in\n"
+        "$XSCREENSAVER_WINDOW is drawn into.\n"
+        "Without a display (none set, or $DISPLAY unreachable) the window mode renders\n"
+        "12 seconds (360 frames) into ./knucklebrawl-frames, with the animation\n"
+        "run.webp there.\n"
+        "Settings are read from $XDG_CONFIG_HOME/Grommetworks/KBRWL (default\n"
+        "~/.config).\n";
 }

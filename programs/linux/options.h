@@ -15,7 +15,6 @@ enum class WindowTarget {
     RootWindow,   // the screen's root window, or the daemon's stand-in for it
 };
 
-inline constexpr int RENDER_MAX_FRAMES = 10000;  // four digits in the file names
 // The pause after every frame in a window a daemon gives, unless --delay
 // says otherwise: the default GL display modes of screensaver daemons have,
 // and what the daemon's frame-rate slider starts at.
@@ -45,4 +44,5 @@ struct HostOptions {
 bool ParseHostOptions(int argc, const char* const* argv, const char* daemonWindow, HostOptions* options,
                       std::string* error);
 
-extern const char HOST_USAGE[];
+// The --help text.
+std::string HostUsage();

@@ -13,23 +13,28 @@ const SETTINGS = [
   {name: 'Skintone', standard: 0},
 ];
 
+// The programs' options the page takes as parameters of its address, with
+// their limits (RUN_OPTIONS, from run_options.js, which the build makes from
+// the programs' table of options), by name.
+const OPTION = Object.fromEntries(RUN_OPTIONS.map(option => [option.parameter, option]));
+
 // Per-run settings in the address, which override the stored ones for one
 // run and are never stored, as the Linux program's options do; each with the
-// stored setting it stands for and its range.
-const OVERRIDES = [
-  {parameter: 'hands', setting: 'MaxHands', min: 1, max: 1000},
-  {parameter: 'hand-size', setting: 'HandSize', min: 1, max: 1000},
-  {parameter: 'background', setting: 'DrawBG', min: 0, max: 1},
-  {parameter: 'skin-tones', setting: 'Skintone', min: 0, max: 1},
-];
+// stored setting it stands for and its range (a switch is 0 or 1).
+const OVERRIDES = RUN_OPTIONS.filter(option => option.setting).map(option => ({
+  parameter: option.parameter,
+  setting: option.setting,
+  min: option.kind === 'whole' ? option.min : 0,
+  max: option.kind === 'whole' ? option.max : 1,
+}));
 
 const UINT32_MAX = 4294967295;
 // The most frames a simulation plays: the Linux program's --simulate limit.
 const MAX_SIMULATED_FRAMES = 1e10;
-const MAX_FIXED_FPS = 10000;
-// The counts of hands and sizes the module draws as they are: a stored one
-// outside its range is clamped for the run.
-const DRAWN_RANGE = {MaxHands: {min: 1, max: 1000}, HandSize: {min: 1, max: 1000}};
+// The counts of hands and sizes the module draws as they are, the ranges
+// their options take: a stored one outside its range is clamped for the run.
+const DRAWN_RANGE = Object.fromEntries(OVERRIDES.filter(override => OPTION[override.parameter].kind === 'whole')
+  .map(override => [override.setting, {min: override.min, max: override.max}]));
 
 const element = id => document.getElementById(id);
 
@@ -94,13 +99,23 @@ function positiveNumber(high, what) {
   };
 }
 
-const PARAMETERS = {
-  'seed': wholeNumber(0, UINT32_MAX),
-  'simulate': positiveNumber(Number.MAX_VALUE, 'a number of seconds above 0'),
-  'fps': positiveNumber(MAX_FIXED_FPS, `a number of frames a second above 0 and at most ${MAX_FIXED_FPS}`),
-  // Given alone, or as 1, it is on; 0 is off.
-  'show-fps': text => text === '' || text === '1' ? true : text === '0' ? false : new Error('1, 0 or no value'),
-};
+// The readers of the parameters that are no stored setting, then of those
+// that are (the order decides between two misspellings alike).
+const PARAMETERS = {};
+for (const option of RUN_OPTIONS.filter(option => !option.setting)) {
+  if (option.kind === 'whole')
+    PARAMETERS[option.parameter] = wholeNumber(option.min, option.max);
+  else if (option.kind === 'switch')
+    // Given alone, or as 1, it is on; 0 is off.
+    PARAMETERS[option.parameter] =
+      text => text === '' || text === '1' ? true : text === '0' ? false : new Error('1, 0 or no value');
+  else if (option.parameter === 'simulate')
+    // Any length: the frames it comes to are what is limited.
+    PARAMETERS[option.parameter] = positiveNumber(Number.MAX_VALUE, 'a number of seconds above 0');
+  else
+    PARAMETERS[option.parameter] =
+      positiveNumber(option.max, `a number of frames a second above 0 and at most ${option.max}`);
+}
 for (const override of OVERRIDES)
   PARAMETERS[override.parameter] = wholeNumber(override.min, override.max);
 

@@ -2,7 +2,7 @@
 # of the page's other files, so that any change to them is a new version.
 #   cmake -DPAGE_DIR=folder -DTEMPLATE=service-worker.js -P page_version.cmake
 set(digests "")
-foreach(file index.html page.js page.css knucklebrawl.js knucklebrawl.wasm)
+foreach(file index.html run_options.js page.js page.css knucklebrawl.js knucklebrawl.wasm)
   file(SHA256 "${PAGE_DIR}/${file}" digest)
   string(APPEND digests "${digest}")
 endforeach()

@@ -4,7 +4,7 @@
 'use strict';
 
 const CACHE = 'knucklebrawl-@KB_PAGE_VERSION@';
-const FILES = ['index.html', 'page.js', 'page.css', 'knucklebrawl.js', 'knucklebrawl.wasm'];
+const FILES = ['index.html', 'run_options.js', 'page.js', 'page.css', 'knucklebrawl.js', 'knucklebrawl.wasm'];
 
 self.addEventListener('install', event => {
   event.waitUntil(caches.open(CACHE).then(cache => cache.addAll(FILES)).then(() => self.skipWaiting()));

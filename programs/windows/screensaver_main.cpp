@@ -81,7 +81,7 @@ int main(int argc, char** argv)
     if (options.mode == ScreensaverMode::Help || options.mode == ScreensaverMode::Simulate)
         PrintToStartingConsole();
     if (options.mode == ScreensaverMode::Help) {
-        std::fputs(SCREENSAVER_USAGE, stdout);
+        std::fputs(ScreensaverUsage().c_str(), stdout);
         return FinishStandardOutput(0);
     }
     const ModuleSearch search = FindModule();

@@ -3,30 +3,6 @@
 #include <cctype>
 #include <vector>
 
-const char SCREENSAVER_USAGE[] =
-    "Usage: knucklebrawl.scr [SWITCH] [OPTION]...\n"
-    "       knucklebrawl.scr --simulate SECONDS [--seed S] [--fps F]\n"
-    "\n"
-    "  (none)          the settings dialog\n"
-    "  /c, /c:HWND     the settings dialog, owned by the foreground window or by HWND\n"
-    "  /s              the screensaver across every monitor; a key, a button or a mouse move ends it\n"
-    "  /p HWND         a preview inside the window HWND, until that window closes\n"
-    "\n"
-    "With /s or /p, for this run only (the stored settings are left as they are):\n"
-    "  --hands N, --hand-size P, --background, --no-background, --skin-tones, --no-skin-tones\n"
-    "  --max-fps N, --delay MICROSECONDS, --show-fps\n"
-    "  --antialias, --no-antialias   smooth edges, or not (default: on with a graphics processor,\n"
-    "                  off with a software renderer)\n"
-    "With /s, /p or --simulate:\n"
-    "  --seed S        fixes the random seed (0 to 4294967295)\n"
-    "  --stats         prints frame-time statistics when the run ends\n"
-    "\n"
-    "  --simulate SECONDS  plays the game headless and prints one line per game event\n"
-    "  --fps F         simulated frames per second (default 60)\n"
-    "  --help          this text\n"
-    "\n"
-    "The module knucklebrawl.dll must lie beside the screensaver.\n";
-
 namespace {
 
 using enum ScreensaverMode;
@@ -37,26 +13,16 @@ constexpr unsigned Bit(ScreensaverMode mode)
 }
 
 constexpr unsigned LIVE = Bit(FullScreen) | Bit(Preview);
-constexpr unsigned RUNS = LIVE | Bit(Simulate);
 
-const OptionRule OPTION_RULES[] = {
-    {"--help"},
-    {"--simulate", true},
-    {"--seed", true, RUNS},
-    {"--stats", false, RUNS},
-    {"--fps", true, Bit(Simulate)},
-    {"--hands", true, RUNS},
-    {"--hand-size", true, RUNS},
-    {"--background", false, RUNS},
-    {"--no-background", false, RUNS},
-    {"--skin-tones", false, RUNS},
-    {"--no-skin-tones", false, RUNS},
-    {"--max-fps", true, LIVE},
-    {"--delay", true, LIVE},
-    {"--show-fps", false, LIVE},
-    {"--antialias", false, LIVE},
-    {"--no-antialias", false, LIVE},
-};
+// The program's modes, for the runs of the table of options: it renders no
+// frames into files and prints no version.
+constexpr unsigned MODES_OF_RUNS[RUN_KIND_COUNT] = {LIVE, 0, Bit(Simulate), Bit(Settings), 0};
+
+const std::vector<OptionRule>& Rules()
+{
+    static const std::vector<OptionRule> rules = OptionRulesFor(ON_WINDOWS, MODES_OF_RUNS);
+    return rules;
+}
 
 const char* ModeName(ScreensaverMode mode)
 {
@@ -95,7 +61,7 @@ bool SplitSwitch(const std::string& argument, char* letter, std::string* attache
 
 bool TakesValue(const std::string& argument)
 {
-    for (const OptionRule& rule : OPTION_RULES)
+    for (const OptionRule& rule : Rules())
         if (argument == rule.name)
             return rule.takesValue;
     return false;
@@ -147,7 +113,7 @@ bool ParseScreensaverOptions(int argc, const char* const* argv, ScreensaverOptio
     }
 
     std::vector<GivenOption> given;
-    if (!CollectOptions(optionArguments, OPTION_RULES, {}, &given, error))
+    if (!CollectOptions(optionArguments, Rules(), {}, &given, error))
         return false;
     for (const GivenOption& option : given) {
         if (option.rule->modes != 0)
@@ -158,8 +124,10 @@ bool ParseScreensaverOptions(int argc, const char* const* argv, ScreensaverOptio
         }
         if (switchSeen)
             return OptionError(error, "--simulate goes without a screensaver switch");
-        if (!ParsePositiveNumber(option.value, 1e300, &options->seconds))
-            return OptionError(error, ValueMessage(option, "a number of seconds above 0"));
+        double seconds = 0.0;
+        if (!ReadOptionValue(option, &seconds, error))
+            return false;
+        options->seconds = seconds;
         options->mode = Simulate;
     }
     for (const GivenOption& option : given) {
@@ -171,4 +139,54 @@ bool ParseScreensaverOptions(int argc, const char* const* argv, ScreensaverOptio
             return false;
     }
     return true;
+}
+
+namespace {
+
+// The option as the table spells it, with its value's name.
+std::string Named(const char* name)
+{
+    const RunOption* option = FindRunOption(name);
+    return option ? Spelled(*option) : name;
+}
+
+// "  --seed S        fixes ...": the descriptions in one column where they fit.
+std::string Entry(const std::string& names, const std::string& description)
+{
+    constexpr size_t COLUMN = 18;
+    const std::string head = "  " + names;
+    return head + std::string(head.size() + 2 <= COLUMN ? COLUMN - head.size() : 2, ' ') + description + "\n";
+}
+
+}  // namespace
+
+std::string ScreensaverUsage()
+{
+    // The settings a run may fix, as the scene's options of the table.
+    std::string scene;
+    for (const RunOption& option : RUN_OPTIONS)
+        if ((option.hosts & ON_WINDOWS) && option.section == HelpSection::Scene)
+            scene += (scene.empty() ? "  " : ", ") + Spelled(option);
+    return "Usage: knucklebrawl.scr [SWITCH] [OPTION]...\n"
+           "       knucklebrawl.scr " +
+        Named("--simulate") + " [" + Named("--seed") + "] [" + Named("--fps") +
+        "]\n"
+        "\n"
+        "  (none)          the settings dialog\n"
+        "  /c, /c:HWND     the settings dialog, owned by the foreground window or by HWND\n"
+        "  /s              the screensaver across every monitor; a key, a button or a mouse move ends it\n"
+        "  /p HWND         a preview inside the window HWND, until that window closes\n"
+        "\n"
+        "With /s or /p, for this run only (the stored settings are left as they are):\n" +
+        scene + "\n  " + Named("--max-fps") + ", " + Named("--delay") + ", " + Named("--show-fps") + "\n  " +
+        Named("--antialias") + ", " + Named("--no-antialias") +
+        "   smooth edges, or not (default: on with a graphics processor,\n"
+        "                  off with a software renderer)\n"
+        "With /s, /p or --simulate:\n" +
+        Entry(Named("--seed"), "fixes the random seed (" + RangeText(*FindRunOption("--seed")) + ")") +
+        Entry(Named("--stats"), "prints frame-time statistics when the run ends") + "\n" +
+        Entry(Named("--simulate"), "plays the game headless and prints one line per game event") +
+        Entry(Named("--fps"), "simulated frames per second (default 60)") + Entry(Named("--help"), "this text") +
+        "\n"
+        "The module knucklebrawl.dll must lie beside the screensaver.\n";
 }

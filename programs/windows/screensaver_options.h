@@ -31,4 +31,5 @@ struct ScreensaverOptions {
 // Parses argv. False with a message naming the bad argument in *error.
 bool ParseScreensaverOptions(int argc, const char* const* argv, ScreensaverOptions* options, std::string* error);
 
-extern const char SCREENSAVER_USAGE[];
+// The --help text.
+std::string ScreensaverUsage();

@@ -1,8 +1,8 @@
 // What the screensaver daemon's settings program and a reader of the manual
 // are told, checked against the program they describe: every command line
 // the settings description can produce runs, its defaults are the program's,
-// and the manual names the same options as --help. Also the frame-rate
-// readout that the description's check box turns on.
+// and the manual and --help name every option the table gives the program.
+// Also the frame-rate readout that the description's check box turns on.
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 
 #include "kit/fps_overlay.h"
 #include "kit/png_file.h"
+#include "kit/run_options.h"
 #include "tests/programs/linux/host_run.h"
 #include "tests/support/temp_folder.h"
 
@@ -290,11 +291,21 @@ std::set<std::string> OptionNames(const std::string& text)
     return names;
 }
 
-TEST(ScreensaverConfig, ManualNamesTheOptionsThatHelpNames)
+TEST(ScreensaverConfig, ManualAndHelpNameEveryOptionOfTheTable)
 {
-    const ProgramRun run = RunProgram({KB_KNUCKLEBRAWL_HOST_PATH, "--help"});
-    ASSERT_EQ(run.status, 0);
-    const std::string& help = run.out;
+    // The program's options as the table has them: each listed one by its
+    // name, and every one-dash spelling of screensaver daemons.
+    std::set<std::string> fromTable;
+    for (const RunOption& option : RUN_OPTIONS) {
+        if (!(option.hosts & ON_LINUX))
+            continue;
+        if (option.entry != HelpEntry::Unlisted)
+            fromTable.insert(option.name);
+        if (option.oneDash)
+            fromTable.insert(option.oneDash);
+    }
+    EXPECT_TRUE(fromTable.contains("--window-id"));
+    EXPECT_TRUE(fromTable.contains("-fps"));
 
     // The manual's source with its escapes undone: \- is a dash, \fX a font.
     std::string manual = ReadWholeFile(KB_SOURCE_DIR "/packaging/knucklebrawl.6");
@@ -302,11 +313,11 @@ TEST(ScreensaverConfig, ManualNamesTheOptionsThatHelpNames)
     manual = std::regex_replace(manual, std::regex(R"(\\f[BIRP])"), "");
     manual = std::regex_replace(manual, std::regex(R"(\\-)"), "-");
     manual = std::regex_replace(manual, std::regex(R"(^\.[A-Z]+ )", std::regex::multiline), " ");
+    EXPECT_EQ(OptionNames(manual), fromTable);
 
-    const std::set<std::string> fromHelp = OptionNames(help);
-    EXPECT_TRUE(fromHelp.contains("--window-id"));
-    EXPECT_TRUE(fromHelp.contains("-fps"));
-    EXPECT_EQ(OptionNames(manual), fromHelp);
+    const ProgramRun run = RunProgram({KB_KNUCKLEBRAWL_HOST_PATH, "--help"});
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(OptionNames(run.out), fromTable);
 }
 
 }  // namespace

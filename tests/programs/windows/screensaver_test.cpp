@@ -17,6 +17,7 @@
 #include "programs/windows/screensaver_options.h"
 #include "settings/settings.h"
 #include "tests/settings/expect_settings.h"
+#include "tests/support/option_limits.h"
 #include "tests/support/private_registry.h"
 #include "tests/support/processes.h"
 
@@ -96,6 +97,30 @@ TEST(ScreensaverSwitches, TheConventionsOfWindowsScreensavers)
     EXPECT_EQ(options.seconds, 2.5);
     EXPECT_EQ(options.run.fps, 30.0);
     EXPECT_EQ(options.run.seed, 7u);
+}
+
+// Each ranged option takes the table's limits and refuses the values just
+// outside them, naming itself, in a run it applies to.
+TEST(ScreensaverSwitches, TakeTheLimitsOfTheTable)
+{
+    const std::vector<LimitCase> cases = LimitCases(ON_WINDOWS);
+    ASSERT_FALSE(cases.empty());
+    for (const LimitCase& limit : cases) {
+        std::vector<const char*> argv = {"knucklebrawl.scr"};
+        if (limit.option->runs & LIVE_RUN)
+            argv.push_back("/s");
+        else if (limit.option->runs & SIMULATE_RUN)
+            argv.insert(argv.end(), {"--simulate", "1"});
+        argv.push_back(limit.option->name);
+        argv.push_back(limit.value.c_str());
+        SCOPED_TRACE(std::string(limit.option->name) + " " + limit.value);
+        ScreensaverOptions options;
+        std::string error;
+        EXPECT_EQ(ParseScreensaverOptions(int(argv.size()), argv.data(), &options, &error), limit.accepted) << error;
+        if (!limit.accepted) {
+            EXPECT_NE(error.find("bad value for " + std::string(limit.option->name)), std::string::npos) << error;
+        }
+    }
 }
 
 // ---- The program ------------------------------------------------------------------
