@@ -15,7 +15,9 @@ installer=$1 stripped=$2 linux_host=$3 work=$4 makensis=$5 source_dir=$6
 here=$(cd "$(dirname "$0")" && pwd)
 scripts="$here/../../scripts"
 
-fail() { echo "installer-test: $*" >&2; exit 1; }
+# Ends the whole test, also from inside a command substitution.
+trap 'exit 1' USR1
+fail() { echo "installer-test: $*" >&2; kill -USR1 $$; exit 1; }
 
 . "$scripts/wine.sh"
 arch=$(kb_pe_architecture "$installer")
@@ -64,8 +66,19 @@ snapshot() {
   strip_times < "$WINEPREFIX/user.reg"
 }
 strip_times() { grep -v '^#time=' | sed 's/^\(\[.*\]\) [0-9]*$/\1/'; }
-query() { kb_reg query "$@" 2>/dev/null | tr -d '\r'; }
-key_exists() { kb_reg query "$1" >/dev/null 2>&1; }
+# What reg lists, or nothing for a key or value that is absent; any other
+# failure of reg ends the test in reg's own words, never taken for a value.
+# (Wine's reg says that a key or value is absent on its standard output.)
+query() {
+  local out status=0
+  out=$(kb_reg query "$@" 2>&1 | tr -d '\r') || status=$?
+  if [ "$status" = 0 ]; then
+    printf '%s\n' "$out"
+  elif [[ $out != *'reg: Unable to find the specified registry '* ]]; then
+    fail "reg query $* failed with status $status: $out"
+  fi
+}
+key_exists() { [ -n "$(query "$1")" ]; }
 value() { query "$1" /v "$2" | awk -v name="$2" '$1 == name { $1 = ""; $2 = ""; sub(/^  /, ""); print }'; }
 
 snapshot > "$work/before.txt"
@@ -93,8 +106,10 @@ cmp -s "$system/knucklebrawl.scr" "$stripped/knucklebrawl.scr" || fail "the scre
 
 # The uninstall entry, once, and the install folder the screensaver reads.
 [ "$(value "$uninstall_key" DisplayName)" = Knucklebrawl ] || fail "no uninstall entry named Knucklebrawl"
-[ "$(value "$uninstall_key" DisplayVersion)" = 1.0 ] || fail "the uninstall entry's version is not 1.0"
-[ "$(value "$uninstall_key" Publisher)" = Grommetworks ] || fail "the uninstall entry's publisher is not Grommetworks"
+[ "$(value "$uninstall_key" DisplayVersion)" = 1.0 ] \
+  || fail "the uninstall entry's version is $(value "$uninstall_key" DisplayVersion), not 1.0"
+[ "$(value "$uninstall_key" Publisher)" = Grommetworks ] \
+  || fail "the uninstall entry's publisher is $(value "$uninstall_key" Publisher), not Grommetworks"
 [ "$(value "$uninstall_key" UninstallString)" = "\"$win_folder\\uninstall.exe\"" ] \
   || fail "the uninstall entry's command is $(value "$uninstall_key" UninstallString)"
 size=$(value "$uninstall_key" EstimatedSize)
