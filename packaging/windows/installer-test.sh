@@ -69,14 +69,22 @@ strip_times() { grep -v '^#time=' | sed 's/^\(\[.*\]\) [0-9]*$/\1/'; }
 # What reg lists, or nothing for a key or value that is absent; any other
 # failure of reg ends the test in reg's own words, never taken for a value.
 # (Wine's reg says that a key or value is absent on its standard output.)
+# A failed read is tried once more, saying so: Wine's own start can fail
+# on a loaded machine, which says nothing about what the installer wrote.
 query() {
-  local out status=0
-  out=$(kb_reg query "$@" 2>&1 | tr -d '\r') || status=$?
-  if [ "$status" = 0 ]; then
-    printf '%s\n' "$out"
-  elif [[ $out != *'reg: Unable to find the specified registry '* ]]; then
-    fail "reg query $* failed with status $status: $out"
-  fi
+  local out status attempt
+  for attempt in 1 2; do
+    status=0
+    out=$(kb_reg query "$@" 2>&1 | tr -d '\r') || status=$?
+    if [ "$status" = 0 ]; then
+      printf '%s\n' "$out"
+      return
+    elif [[ $out == *'reg: Unable to find the specified registry '* ]]; then
+      return
+    fi
+    echo "installer-test: reg query $* failed with status $status: $out" >&2
+  done
+  fail "reg query $* failed twice"
 }
 key_exists() { [ -n "$(query "$1")" ]; }
 value() { query "$1" /v "$2" | awk -v name="$2" '$1 == name { $1 = ""; $2 = ""; sub(/^  /, ""); print }'; }
