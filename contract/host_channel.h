@@ -85,12 +85,24 @@ struct SettingOverride {
     int32_t value = 0;
 };
 
+// The stored settings a host can fix for one run, each an entry of the
+// channel's overrides (a switch is 0 or 1).
+enum SettingSlot : int32_t {
+    MAX_HANDS_SETTING,
+    HAND_SIZE_SETTING,
+    DRAW_BACKGROUND_SETTING,
+    SKIN_TONES_SETTING,
+    SETTING_SLOT_COUNT,
+};
+// Their names in the settings store.
+inline constexpr const char* SETTING_NAMES[SETTING_SLOT_COUNT] = {"MaxHands", "HandSize", "DrawBG", "Skintone"};
+
 struct HostChannel {
     int32_t quitRequested = 0;  // set by the module after it has reported an error; the host ends its run
     int32_t seedFixed = 0;      // set by the host: seed the random source with `seed`, not the clock
     uint32_t seed = 0;
     // Set by the host before setup; applied once the stored settings are read.
-    SettingOverride maxHands, handSize, drawBackground, skinTones;
+    SettingOverride overrides[SETTING_SLOT_COUNT];
     // Set by the host; called synchronously for every game event while set.
     GameEventListenerFunction gameEventListener = nullptr;
     // Set by a diagnostic host (a test, a headless run) where nobody would

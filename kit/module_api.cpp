@@ -11,12 +11,6 @@ namespace {
 
 constexpr size_t NAME_BUFFER_BYTES = 1024;  // the module copies without asking the size
 
-template <typename Value>
-SettingOverride Override(const std::optional<Value>& value)
-{
-    return value ? SettingOverride{1, int32_t(*value)} : SettingOverride{};
-}
-
 }  // namespace
 
 std::string DescribeModule(const ModuleApi& module)
@@ -43,10 +37,10 @@ void PrepareModule(const ModuleApi& module, const RunDescription& run)
     channel.quitRequested = 0;
     channel.seedFixed = run.seed ? 1 : 0;
     channel.seed = run.seed.value_or(0);
-    channel.maxHands = Override(run.settings.maxHands);
-    channel.handSize = Override(run.settings.handSize);
-    channel.drawBackground = Override(run.settings.drawBackground);
-    channel.skinTones = Override(run.settings.skinTones);
+    for (int slot = 0; slot < SETTING_SLOT_COUNT; ++slot) {
+        const std::optional<int32_t>& value = run.settings[slot];
+        channel.overrides[slot] = value ? SettingOverride{1, *value} : SettingOverride{};
+    }
     channel.gameEventListener = ForwardGameEvent;
 
     module.SetEngineInfo(0, 0, 0, 0, 0, module.library, 0, 0, 0);

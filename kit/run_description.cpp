@@ -9,24 +9,24 @@ bool IsRunOption(const GivenOption& option)
 bool ApplyRunOption(const GivenOption& option, RunDescription* description, std::string* error)
 {
     const std::string name = option.rule->name;
-    RunSettings& settings = description->settings;
     double number = 0.0;
     if (!ReadOptionValue(option, &number, error))
         return false;
-    if (name == "--seed") {
+    const RunOption& row = *FindRunOption(name);
+    if (row.setting != NO_SETTING) {
+        std::optional<int32_t>& value = description->settings[row.setting];
+        if (row.kind != ValueKind::Switch) {
+            value = int32_t(number);
+            return true;
+        }
+        // A setting's switch comes as a pair: --skin-tones and --no-skin-tones.
+        const bool off = name.starts_with("--no-");
+        const std::string on = off ? "--" + name.substr(5) : name;
+        if (value)
+            return OptionError(error, on + " and --no-" + on.substr(2) + " cannot be combined");
+        value = off ? 0 : 1;
+    } else if (name == "--seed") {
         description->seed = uint32_t(number);
-    } else if (name == "--hands") {
-        settings.maxHands = int32_t(number);
-    } else if (name == "--hand-size") {
-        settings.handSize = int32_t(number);
-    } else if (name == "--background" || name == "--no-background") {
-        if (settings.drawBackground)
-            return OptionError(error, "--background and --no-background cannot be combined");
-        settings.drawBackground = name == "--background";
-    } else if (name == "--skin-tones" || name == "--no-skin-tones") {
-        if (settings.skinTones)
-            return OptionError(error, "--skin-tones and --no-skin-tones cannot be combined");
-        settings.skinTones = name == "--skin-tones";
     } else if (name == "--antialias" || name == "--no-antialias") {
         if (description->antialias)
             return OptionError(error, "--antialias and --no-antialias cannot be combined");

@@ -2,6 +2,7 @@
 // it: parsed once from the command line and handed to the mode.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -10,12 +11,10 @@
 #include "kit/command_line.h"
 #include "kit/run_options.h"
 
-// Settings a host fixes for one run over the stored ones. The module applies
-// them after reading its settings and never writes them back.
-struct RunSettings {
-    std::optional<int32_t> maxHands, handSize;
-    std::optional<bool> drawBackground, skinTones;
-};
+// Settings a host fixes for one run over the stored ones, by their slots
+// (a switch is 0 or 1). The module applies them after reading its settings
+// and never writes them back.
+using RunSettings = std::array<std::optional<int32_t>, SETTING_SLOT_COUNT>;
 
 struct RunDescription {
     std::string modulePath;        // empty: the program's own search

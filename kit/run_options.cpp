@@ -157,9 +157,15 @@ std::string PageOptionsScript()
         }
         default: script += "switch'"; break;
         }
-        if (option.setting)
-            script += ", setting: '" + std::string(option.setting) + "'";
+        if (option.setting != NO_SETTING)
+            script += ", setting: '" + std::string(SETTING_NAMES[option.setting]) + "'";
         script += "},\n";
     }
+    script += "];\n"
+              "\n"
+              "// The stored settings in the order the scene takes their overrides.\n"
+              "const SETTING_SLOTS = [";
+    for (int slot = 0; slot < SETTING_SLOT_COUNT; ++slot)
+        script += std::string(slot ? ", '" : "'") + SETTING_NAMES[slot] + "'";
     return script + "];\n";
 }

@@ -46,6 +46,8 @@ enum class HelpEntry {
     Unlisted,     // not listed (the help's closing lines speak of it)
 };
 
+inline constexpr int NO_SETTING = -1;
+
 struct RunOption {
     const char* name;
     ValueKind kind = ValueKind::Switch;
@@ -57,7 +59,7 @@ struct RunOption {
     unsigned hosts = 0;
     unsigned runs = 0;
     bool describesRun = false;      // read into the RunDescription rather than by the program
-    const char* setting = nullptr;  // the stored setting it overrides for a run
+    int setting = NO_SETTING;       // the stored setting it overrides for a run (a SettingSlot)
     const char* oneDash = nullptr;  // the spelling of screensaver daemons, on Linux
     HelpSection section = HelpSection::Modes;
     HelpEntry entry = HelpEntry::Listed;
@@ -104,12 +106,12 @@ inline constexpr RunOption TABLE[] = {
     {.name = "--seed", .kind = WholeNumber, .value = "S", .low = 0, .high = UINT32_MAX, .hosts = EVERYWHERE, .runs = EVERY_PLAY, .describesRun = true, .section = Runs, .help = "fix the random seed ({range}) for a\nreproducible run"},
     {.name = "--module", .kind = Text, .value = "PATH", .unit = "a path", .hosts = ON_LINUX, .runs = EVERY_PLAY | SETTINGS_RUN | VERSION_RUN, .section = Runs, .help = "load this module library instead of the installed\none"},
 
-    {.name = "--hands", .kind = WholeNumber, .value = "N", .low = 1, .high = CROWD_MAX_HANDS, .hosts = EVERYWHERE, .runs = EVERY_PLAY, .describesRun = true, .setting = "MaxHands", .oneDash = "-hands", .section = Scene, .help = "hands in the crowd ({range})"},
-    {.name = "--hand-size", .kind = WholeNumber, .value = "P", .low = HAND_SIZE_MIN, .high = HAND_SIZE_MAX, .unit = "percent", .hosts = EVERYWHERE, .runs = EVERY_PLAY, .describesRun = true, .setting = "HandSize", .oneDash = "-hand-size", .section = Scene, .help = "hand size in percent ({range})"},
-    {.name = "--background", .hosts = EVERYWHERE, .runs = EVERY_PLAY, .describesRun = true, .setting = "DrawBG", .oneDash = "-background", .section = Scene, .help = "the plasma background box on or off"},
-    {.name = "--no-background", .hosts = HOSTS, .runs = EVERY_PLAY, .describesRun = true, .oneDash = "-no-background", .section = Scene, .entry = Alternative},
-    {.name = "--skin-tones", .hosts = EVERYWHERE, .runs = EVERY_PLAY, .describesRun = true, .setting = "Skintone", .oneDash = "-skin-tones", .section = Scene, .help = "skin textures instead of coloured hands, or not"},
-    {.name = "--no-skin-tones", .hosts = HOSTS, .runs = EVERY_PLAY, .describesRun = true, .oneDash = "-no-skin-tones", .section = Scene, .entry = Alternative},
+    {.name = "--hands", .kind = WholeNumber, .value = "N", .low = 1, .high = CROWD_MAX_HANDS, .hosts = EVERYWHERE, .runs = EVERY_PLAY, .describesRun = true, .setting = MAX_HANDS_SETTING, .oneDash = "-hands", .section = Scene, .help = "hands in the crowd ({range})"},
+    {.name = "--hand-size", .kind = WholeNumber, .value = "P", .low = HAND_SIZE_MIN, .high = HAND_SIZE_MAX, .unit = "percent", .hosts = EVERYWHERE, .runs = EVERY_PLAY, .describesRun = true, .setting = HAND_SIZE_SETTING, .oneDash = "-hand-size", .section = Scene, .help = "hand size in percent ({range})"},
+    {.name = "--background", .hosts = EVERYWHERE, .runs = EVERY_PLAY, .describesRun = true, .setting = DRAW_BACKGROUND_SETTING, .oneDash = "-background", .section = Scene, .help = "the plasma background box on or off"},
+    {.name = "--no-background", .hosts = HOSTS, .runs = EVERY_PLAY, .describesRun = true, .setting = DRAW_BACKGROUND_SETTING, .oneDash = "-no-background", .section = Scene, .entry = Alternative},
+    {.name = "--skin-tones", .hosts = EVERYWHERE, .runs = EVERY_PLAY, .describesRun = true, .setting = SKIN_TONES_SETTING, .oneDash = "-skin-tones", .section = Scene, .help = "skin textures instead of coloured hands, or not"},
+    {.name = "--no-skin-tones", .hosts = HOSTS, .runs = EVERY_PLAY, .describesRun = true, .setting = SKIN_TONES_SETTING, .oneDash = "-no-skin-tones", .section = Scene, .entry = Alternative},
 
     {.name = "--render", .kind = Text, .value = "DIR", .unit = "a folder", .hosts = ON_LINUX, .section = Modes, .help = "draw N frames without a display into\nDIR/frame-NNNN.png and a contact sheet DIR/sheet.png\nof the game's moments (the frames and sheet of an\nearlier run there are removed first)"},
     {.name = "--frames", .kind = WholeNumber, .value = "N", .low = 1, .high = RENDER_MAX_FRAMES, .hosts = ON_LINUX, .runs = RENDER_RUN, .section = Modes, .entry = Companion},

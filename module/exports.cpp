@@ -66,10 +66,11 @@ void LoadRunSettings(const HostChannel* channel)
     LoadSettings();
     if (!channel)
         return;
-    ApplyOverride(channel->maxHands, &Settings.MaxHands);
-    ApplyOverride(channel->handSize, &Settings.HandSize);
-    ApplyOverride(channel->drawBackground, &Settings.DrawBG);
-    ApplyOverride(channel->skinTones, &Settings.Skintone);
+    const SettingOverride* given = channel->overrides;
+    ApplyOverride(given[MAX_HANDS_SETTING], &Settings.MaxHands);
+    ApplyOverride(given[HAND_SIZE_SETTING], &Settings.HandSize);
+    ApplyOverride(given[DRAW_BACKGROUND_SETTING], &Settings.DrawBG);
+    ApplyOverride(given[SKIN_TONES_SETTING], &Settings.Skintone);
 }
 
 // Returns whether the stage is done and the next one may run.

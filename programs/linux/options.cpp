@@ -14,7 +14,14 @@ namespace {
 constexpr int MAX_SIDE = 16384;
 // What the daemon's settings panel shows for a control it passes nothing
 // for (packaging/knucklebrawl.xml): a slider or check box at its default.
-constexpr int32_t PANEL_HANDS = 20, PANEL_HAND_SIZE = 200;
+constexpr RunSettings PANEL_SETTINGS = [] {
+    RunSettings settings;
+    settings[MAX_HANDS_SETTING] = 20;
+    settings[HAND_SIZE_SETTING] = 200;
+    settings[DRAW_BACKGROUND_SETTING] = 0;
+    settings[SKIN_TONES_SETTING] = 0;
+    return settings;
+}();
 // Window ids are 29 bits on the wire; anything a 32-bit id can hold is let
 // through for the server to judge.
 constexpr unsigned long long MAX_WINDOW_ID = 0xFFFFFFFFull;
@@ -222,10 +229,8 @@ bool ParseHostOptions(int argc, const char* const* argv, const char* daemonWindo
     const bool daemonRun = options->target == WindowTarget::RootWindow || DaemonWindowUsed(given, daemonWindow);
     if (options->mode == Window && daemonRun) {
         RunSettings& settings = options->run.settings;
-        settings.maxHands = settings.maxHands.value_or(PANEL_HANDS);
-        settings.handSize = settings.handSize.value_or(PANEL_HAND_SIZE);
-        settings.drawBackground = settings.drawBackground.value_or(false);
-        settings.skinTones = settings.skinTones.value_or(false);
+        for (int slot = 0; slot < SETTING_SLOT_COUNT; ++slot)
+            settings[slot] = settings[slot].value_or(*PANEL_SETTINGS[slot]);
     }
     // In a window a screensaver daemon gives, the daemon's own default pause.
     const bool delayGiven =

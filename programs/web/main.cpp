@@ -6,6 +6,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 
@@ -17,21 +18,17 @@
 
 namespace {
 
-// What the page fixes for one run: a negative number leaves the module its
-// clock seed or the stored setting.
-RunDescription DescribeRun(double seed, int hands, int handSize, int background, int skinTones, bool showFps)
+// What the page fixes for one run, its settings' overrides by their slots:
+// a negative number leaves the module its clock seed or the stored setting.
+RunDescription DescribeRun(double seed, const std::array<int, SETTING_SLOT_COUNT>& overrides, bool showFps)
 {
     RunDescription run;
     if (seed >= 0.0)
         run.seed = uint32_t(seed);
-    if (hands >= 0)
-        run.settings.maxHands = hands;
-    if (handSize >= 0)
-        run.settings.handSize = handSize;
-    if (background >= 0)
-        run.settings.drawBackground = background != 0;
-    if (skinTones >= 0)
-        run.settings.skinTones = skinTones != 0;
+    for (int slot = 0; slot < SETTING_SLOT_COUNT; ++slot) {
+        if (overrides[slot] >= 0)
+            run.settings[slot] = overrides[slot];
+    }
     run.showFps = showFps;
     return run;
 }
@@ -183,10 +180,11 @@ void WatchInput()
 }  // namespace
 
 // Starts the scene on the page's canvas, one frame per frame the browser
-// shows. A seed below 0 leaves the module its clock seed. Returns false when
-// there is no context or the module ended the run during setup.
-extern "C" EMSCRIPTEN_KEEPALIVE bool KbStartScene(double seed, int hands, int handSize, int background, int skinTones,
-                                                  bool showFps)
+// shows, with the settings' overrides in their slots' order. A seed below 0
+// leaves the module its clock seed. Returns false when there is no context
+// or the module ended the run during setup.
+extern "C" EMSCRIPTEN_KEEPALIVE bool KbStartScene(double seed, int maxHands, int handSize, int drawBackground,
+                                                  int skinTones, bool showFps)
 {
     if (TheScene.running)
         return false;
@@ -195,7 +193,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE bool KbStartScene(double seed, int hands, int ha
     if (!CreatePageContext(width, height))
         return false;
     LoadModule({}, &TheScene.module);
-    TheScene.run = DescribeRun(seed, hands, handSize, background, skinTones, showFps);
+    TheScene.run = DescribeRun(seed, {maxHands, handSize, drawBackground, skinTones}, showFps);
     if (!StartModuleRun(&TheScene.frames, TheScene.module, TheScene.run, PAGE_SURFACE, true)) {
         UnloadModule(&TheScene.module);
         return false;
@@ -227,10 +225,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void KbEndScene()
 
 // The headless game, as knucklebrawl --simulate plays and prints it; the
 // page collects what it prints. Returns its exit status.
-extern "C" EMSCRIPTEN_KEEPALIVE int KbSimulate(double seconds, double fps, double seed, int hands, int handSize,
-                                               int background, int skinTones)
+extern "C" EMSCRIPTEN_KEEPALIVE int KbSimulate(double seconds, double fps, double seed, int maxHands, int handSize,
+                                               int drawBackground, int skinTones)
 {
-    RunDescription run = DescribeRun(seed, hands, handSize, background, skinTones, false);
+    RunDescription run = DescribeRun(seed, {maxHands, handSize, drawBackground, skinTones}, false);
     run.fps = fps;
     return RunSimulation(run, seconds);
 }

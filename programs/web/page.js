@@ -252,7 +252,7 @@ function given(value) {
 function runScene(run) {
   const started = Module.ccall('KbStartScene', 'boolean',
     ['number', 'number', 'number', 'number', 'number', 'boolean'],
-    [given(run.seed), ...SETTINGS.map(setting => given(run.overrides[setting.name])), run.showFps]);
+    [given(run.seed), ...SETTING_SLOTS.map(name => given(run.overrides[name])), run.showFps]);
   if (!started && element('error').hidden)
     showError('The scene could not start: this browser offers no WebGL.');
   window.addEventListener('pagehide', () => Module.ccall('KbEndScene', null, [], []));
@@ -277,7 +277,7 @@ function runSimulation(run) {
     const status = Module.ccall('KbSimulate', 'number',
       ['number', 'number', 'number', 'number', 'number', 'number', 'number'],
       [run.simulate, run.fps === undefined ? 60 : run.fps, given(run.seed),
-       ...SETTINGS.map(setting => given(run.overrides[setting.name]))]);
+       ...SETTING_SLOTS.map(name => given(run.overrides[name]))]);
     const report = element('simulate-output');
     report.textContent = simulateLines.map(line => line + '\n').join('');
     report.dataset.status = String(status);

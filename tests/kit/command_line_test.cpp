@@ -67,7 +67,8 @@ TEST(CommandLine, MistakesAreErrorsThatNameTheArgument)
         {{"--flag=1"}, "--flag takes no value"},
         {{"--name", "a", "--name", "b"}, "--name is given more than once"},
         {{"-flag", "--flag"}, "is given more than once"},
-        {{"--background", "--no-background"}, "cannot be combined"},
+        {{"--background", "--no-background"}, "--background and --no-background cannot be combined"},
+        {{"--no-background", "--background"}, "--background and --no-background cannot be combined"},
         {{"--seed", "4294967296"}, "--seed: '4294967296'"},
         {{"--seed", "-1"}, "--seed"},
         {{"--seed", " 5"}, "--seed"},
@@ -101,8 +102,8 @@ TEST(CommandLine, TheLimitsThemselvesAreAccepted)
         Parse({"--seed", "4294967295", "--hands", "1000", "--hand-size", "1", "--fps", "10000", "--delay", "10000000"});
     ASSERT_TRUE(parsed.valid) << parsed.error;
     EXPECT_EQ(parsed.run.seed, 4294967295u);
-    EXPECT_EQ(parsed.run.settings.maxHands, 1000);
-    EXPECT_EQ(parsed.run.settings.handSize, 1);
+    EXPECT_EQ(parsed.run.settings[MAX_HANDS_SETTING], 1000);
+    EXPECT_EQ(parsed.run.settings[HAND_SIZE_SETTING], 1);
     EXPECT_EQ(parsed.run.fps, 10000.0);
     EXPECT_EQ(parsed.run.delayMicroseconds, 10000000);
 }

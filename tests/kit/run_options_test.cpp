@@ -38,13 +38,15 @@ TEST(RunOptions, ThePageScriptHoldsTheTablesLimits)
             break;
         default: EXPECT_EQ(kind, "switch"); EXPECT_FALSE((*match)[3].matched || (*match)[4].matched);
         }
-        EXPECT_EQ((*match)[5].str(), option->setting ? option->setting : "");
+        EXPECT_EQ((*match)[5].str(), option->setting == NO_SETTING ? "" : SETTING_NAMES[option->setting]);
     }
     int pageOptions = 0;
     for (const RunOption& option : RUN_OPTIONS)
         pageOptions += (option.hosts & ON_PAGE) ? 1 : 0;
     EXPECT_EQ(rows, pageOptions);
     EXPECT_NE(script.find("const RUN_OPTIONS = ["), std::string::npos);
+    // The order in which the page hands the scene its overrides.
+    EXPECT_NE(script.find("const SETTING_SLOTS = ['MaxHands', 'HandSize', 'DrawBG', 'Skintone'];"), std::string::npos);
 }
 
 }  // namespace

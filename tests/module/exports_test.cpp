@@ -181,8 +181,8 @@ TEST_F(Exports, TheHostFixesSettingsForOneRunWithoutStoringThem)
 {
     const std::string stored = "\"MaxHands\"=dword:00000014\n\"DrawBG\"=dword:00000000\n";
     WriteSettings(stored);
-    KnucklebrawlHostChannel.maxHands = {1, 12};
-    KnucklebrawlHostChannel.drawBackground = {1, 1};
+    KnucklebrawlHostChannel.overrides[MAX_HANDS_SETTING] = {1, 12};
+    KnucklebrawlHostChannel.overrides[DRAW_BACKGROUND_SETTING] = {1, 1};
     KnucklebrawlHostChannel.gameEventListener = [](const GameEvent& event) {
         HandViews += event.kind == GameEventKind::HandView;
     };
