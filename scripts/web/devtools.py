@@ -142,13 +142,22 @@ class Page:
         return [text for _, text in self.console]
 
 
-class Browser:
-    """Debian's Chromium, headless, with a fresh profile and no network."""
+# WebGL's renderer: SwiftShader, Chromium's own software renderer, or the
+# system's OpenGL through EGL, which is Mesa's llvmpipe on a machine without
+# a graphics processor. Chromium's block list refuses WebGL 2 on llvmpipe
+# ("WebGL2 blocklisted" in its log), and a page then gets no WebGL 2 context.
+SWIFTSHADER = ("--use-angle=swiftshader", "--enable-unsafe-swiftshader")
+SYSTEM_EGL = ("--use-angle=gl-egl", "--ignore-gpu-blocklist")
 
-    def __init__(self, width=1280, height=720, extra_flags=()):
+
+class Browser:
+    """Debian's Chromium, headless, with a fresh profile and no network, its
+    WebGL drawn by the renderer the flags choose."""
+
+    def __init__(self, width=1280, height=720, extra_flags=(), renderer_flags=SWIFTSHADER):
         self.profile = tempfile.mkdtemp(prefix="knucklebrawl-chromium-")
         flags = [
-            "--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+            "--headless=new", *renderer_flags,
             "--disable-background-networking", "--disable-component-update", "--disable-sync",
             "--no-first-run", "--no-default-browser-check", "--disable-extensions",
             f"--user-data-dir={self.profile}", "--remote-debugging-port=0",
