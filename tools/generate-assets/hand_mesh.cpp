@@ -357,6 +357,11 @@ HandMesh BuildHandMesh()
     }
 
     // Finger and thumb tubes, each strip unrolled onto its own texture column.
+    // A tube's ring of `count` vertices on its texture column at `along`:
+    // vertex k lies k / count of the way round.
+    auto ringUv = [](int tube, int count, double along) {
+        return [=](double k) { return TubeToSkin(tube, 8.0 * k / count, along); };
+    };
     for (int finger = 0; finger < FINGER_COUNT; ++finger) {
         const FingerLayout& layout = layouts[finger];
         const std::vector<double> places = StationPlaces(layout.stations, layout.tip);
@@ -375,20 +380,15 @@ HandMesh BuildHandMesh()
             ringPlaces.push_back(StripPlace(finger, places[i]));
         }
         for (std::size_t i = 0; i + 1 < rings.size(); ++i) {
-            const double p0 = ringPlaces[i];
-            const double p1 = ringPlaces[i + 1];
-            const double m0 = 8.0 / rings[i].size(), m1 = 8.0 / rings[i + 1].size();
-            b.Stitch(
-                rings[i], rings[i + 1], [&](int k) { return TubeToSkin(finger, k * m0, p0); },
-                [&](int k) { return TubeToSkin(finger, k * m1, p1); });
+            b.Stitch(rings[i], rings[i + 1], ringUv(finger, int(rings[i].size()), ringPlaces[i]),
+                     ringUv(finger, int(rings[i + 1].size()), ringPlaces[i + 1]));
         }
         const int apex = b.AddVertex(layout.tip, layout.tipJoint);
         const std::vector<int>& last = rings.back();
-        const double pLast = ringPlaces[rings.size() - 1];
+        const auto lastUv = ringUv(finger, RING, ringPlaces[rings.size() - 1]);
+        const auto tipUv = ringUv(finger, RING, 1.0);
         for (int k = 0; k < RING; ++k) {
-            const double eighth = 8.0 / RING;
-            const SkinPoint uv[3] = {TubeToSkin(finger, k * eighth, pLast), TubeToSkin(finger, (k + 1) * eighth, pLast),
-                                     TubeToSkin(finger, (k + 0.5) * eighth, 1.0)};
+            const SkinPoint uv[3] = {lastUv(k), lastUv(k + 1), tipUv(k + 0.5)};
             b.AddTriangle(last[k], last[(k + 1) % RING], apex, uv);
         }
     }
@@ -401,9 +401,7 @@ HandMesh BuildHandMesh()
             const Vec3 p{ARM_RADII[a].x * ExactCos(angle), ARM_RADII[a].y * ExactSin(angle), ARM_RADII[a].z};
             armRings[a].push_back(b.AddVertex(p, ARM));
         }
-    auto armUv = [](int count, double along) {
-        return [count, along](int k) { return TubeToSkin(FINGER_COUNT, 8.0 * k / count, along); };
-    };
+    auto armUv = [&](int count, double along) { return ringUv(FINGER_COUNT, count, along); };
     const double armPlace[ARM_RINGS] = {0.25, 0.65, 0.85, 0.93, 0.97};
     b.Stitch(armRings[0], palm[0], armUv(ARM_COLUMNS[0], armPlace[0]), armUv(PALM_COLUMNS, 0.0));
     for (int a = 1; a < ARM_RINGS; ++a)
@@ -412,10 +410,10 @@ HandMesh BuildHandMesh()
     const int armEnd = b.AddVertex({0.0, 0.0, ARM_END}, ARM);
     const int endColumns = ARM_COLUMNS[ARM_RINGS - 1];
     const std::vector<int>& endRing = armRings[ARM_RINGS - 1];
+    const auto endUv = armUv(endColumns, armPlace[ARM_RINGS - 1]);
+    const auto capUv = armUv(endColumns, 1.0);
     for (int c = 0; c < endColumns; ++c) {
-        const SkinPoint uv[3] = {TubeToSkin(FINGER_COUNT, 8.0 * (c + 0.5) / endColumns, 1.0),
-                                 TubeToSkin(FINGER_COUNT, 8.0 * (c + 1) / endColumns, armPlace[ARM_RINGS - 1]),
-                                 TubeToSkin(FINGER_COUNT, 8.0 * c / endColumns, armPlace[ARM_RINGS - 1])};
+        const SkinPoint uv[3] = {capUv(c + 0.5), endUv(c + 1), endUv(c)};
         b.AddTriangle(armEnd, endRing[(c + 1) % endColumns], endRing[c], uv);
     }
 
