@@ -391,15 +391,27 @@ void UpdateNormalMatrix(const Matrix& modelView, float* normal)
             normal[column * 3 + row] = cofactor[row][column] * scale;
 }
 
+// Which of the material's colours glColorMaterial's mode has follow the
+// current colour.
+bool AmbientTracksColour()
+{
+    return Gl.colourMaterialMode == GL_AMBIENT || Gl.colourMaterialMode == GL_AMBIENT_AND_DIFFUSE;
+}
+
+bool DiffuseTracksColour()
+{
+    return Gl.colourMaterialMode == GL_DIFFUSE || Gl.colourMaterialMode == GL_AMBIENT_AND_DIFFUSE;
+}
+
 unsigned ProgramKey()
 {
     unsigned key = 0;
     if (Gl.lighting) {
         key |= LIGHTING_BIT;
         if (Gl.colourMaterial) {
-            if (Gl.colourMaterialMode == GL_AMBIENT || Gl.colourMaterialMode == GL_AMBIENT_AND_DIFFUSE)
+            if (AmbientTracksColour())
                 key |= AMBIENT_TRACKS_COLOUR_BIT;
-            if (Gl.colourMaterialMode == GL_DIFFUSE || Gl.colourMaterialMode == GL_AMBIENT_AND_DIFFUSE)
+            if (DiffuseTracksColour())
                 key |= DIFFUSE_TRACKS_COLOUR_BIT;
         }
     }
@@ -417,9 +429,10 @@ unsigned ProgramKey()
 // Makes the program for the current state current, its uniforms up to date.
 void PrepareProgram()
 {
-    Program& program = Gl.programs[ProgramKey()];
+    const unsigned key = ProgramKey();
+    Program& program = Gl.programs[key];
     if (!program.name)
-        BuildProgram(&program, ProgramKey());
+        BuildProgram(&program, key);
     if (Gl.program != &program) {
         emscripten_glUseProgram(program.name);
         Gl.program = &program;
@@ -478,25 +491,17 @@ void UseLayout(Layout layout, GLuint buffer)
     Gl.layout = layout;
     Gl.layoutBuffer = buffer;
     emscripten_glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    if (layout == PACKED_LAYOUT) {
-        constexpr GLsizei stride = PACKED_FLOATS * sizeof(float);
-        emscripten_glVertexAttribPointer(POSITION_ATTRIBUTE, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-        emscripten_glVertexAttribPointer(NORMAL_ATTRIBUTE, 3, GL_FLOAT, GL_FALSE, stride,
-                                         reinterpret_cast<const void*>(3 * sizeof(float)));
-        emscripten_glVertexAttribPointer(TEX_COORD_ATTRIBUTE, 2, GL_FLOAT, GL_FALSE, stride,
-                                         reinterpret_cast<const void*>(6 * sizeof(float)));
-        EnableArray(COLOUR_ATTRIBUTE, false);
-    } else {
-        constexpr GLsizei stride = IMMEDIATE_FLOATS * sizeof(float);
-        emscripten_glVertexAttribPointer(POSITION_ATTRIBUTE, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-        emscripten_glVertexAttribPointer(NORMAL_ATTRIBUTE, 3, GL_FLOAT, GL_FALSE, stride,
-                                         reinterpret_cast<const void*>(3 * sizeof(float)));
-        emscripten_glVertexAttribPointer(TEX_COORD_ATTRIBUTE, 2, GL_FLOAT, GL_FALSE, stride,
-                                         reinterpret_cast<const void*>(6 * sizeof(float)));
-        emscripten_glVertexAttribPointer(COLOUR_ATTRIBUTE, 4, GL_FLOAT, GL_FALSE, stride,
-                                         reinterpret_cast<const void*>(8 * sizeof(float)));
-        EnableArray(COLOUR_ATTRIBUTE, true);
-    }
+    // Both begin with position, normal and texture coordinate; only the
+    // immediate vertex carries its colour.
+    const bool coloured = layout == IMMEDIATE_LAYOUT;
+    const GLsizei stride = (coloured ? IMMEDIATE_FLOATS : PACKED_FLOATS) * sizeof(float);
+    const auto at = [](int floats) { return reinterpret_cast<const void*>(floats * sizeof(float)); };
+    emscripten_glVertexAttribPointer(POSITION_ATTRIBUTE, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    emscripten_glVertexAttribPointer(NORMAL_ATTRIBUTE, 3, GL_FLOAT, GL_FALSE, stride, at(3));
+    emscripten_glVertexAttribPointer(TEX_COORD_ATTRIBUTE, 2, GL_FLOAT, GL_FALSE, stride, at(6));
+    if (coloured)
+        emscripten_glVertexAttribPointer(COLOUR_ATTRIBUTE, 4, GL_FLOAT, GL_FALSE, stride, at(8));
+    EnableArray(COLOUR_ATTRIBUTE, coloured);
     EnableArray(POSITION_ATTRIBUTE, true);
 }
 
@@ -544,9 +549,9 @@ void CopyArray(const ClientArray& array, int floats, int offset, uint32_t vertex
 
 void SetMaterialFromColour()
 {
-    if (Gl.colourMaterialMode == GL_AMBIENT || Gl.colourMaterialMode == GL_AMBIENT_AND_DIFFUSE)
+    if (AmbientTracksColour())
         Gl.materialAmbient = Gl.colour;
-    if (Gl.colourMaterialMode == GL_DIFFUSE || Gl.colourMaterialMode == GL_AMBIENT_AND_DIFFUSE)
+    if (DiffuseTracksColour())
         Gl.materialDiffuse = Gl.colour;
     ++Gl.materialVersion;
 }
@@ -955,6 +960,7 @@ void glEnd()
     Gl.inPrimitive = false;
     const size_t vertices = Gl.immediate.size() / IMMEDIATE_FLOATS;
     const float* source = Gl.immediate.data();
+    size_t count = vertices;
     GLenum mode = Gl.primitive;
     if (mode == GL_QUADS) {
         // Each quad 0 1 2 3 as the triangles 0 1 3 and 1 2 3, as Mesa splits
@@ -966,13 +972,12 @@ void glEnd()
                 Gl.triangles.insert(Gl.triangles.end(), vertex, vertex + IMMEDIATE_FLOATS);
             }
         source = Gl.triangles.data();
+        count = Gl.triangles.size() / IMMEDIATE_FLOATS;
         mode = GL_TRIANGLES;
     } else if (mode != GL_POINTS && mode != GL_LINES && mode != GL_LINE_STRIP && mode != GL_LINE_LOOP &&
                mode != GL_TRIANGLES && mode != GL_TRIANGLE_STRIP && mode != GL_TRIANGLE_FAN) {
         return;
     }
-    const size_t count = (source == Gl.triangles.data() ? Gl.triangles.size() : Gl.immediate.size()) /
-        IMMEDIATE_FLOATS;
     if (count == 0)
         return;
     if (!Gl.immediateBuffer)
